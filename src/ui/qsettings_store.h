@@ -1,0 +1,18 @@
+// The settings store of the window program: QSettings of organisation "Korvane", application
+// "Vexilo" (the registry on Windows, configuration files elsewhere), machine-wide or per user.
+#pragma once
+
+#include "core/settings.h"
+
+namespace vexilo::ui {
+
+class QSettingsStore : public core::SettingsStore {
+ public:
+  bool openKey(core::SettingsRoot root, std::string_view path) override;
+  bool deleteKey(core::SettingsRoot root, std::string_view path) override;
+  std::vector<core::SettingValue> values(core::SettingsRoot root, std::string_view path) override;
+  bool writeValue(core::SettingsRoot root, std::string_view path, std::string_view name,
+                  std::string_view text) override;
+};
+
+}  // namespace vexilo::ui
