@@ -47,13 +47,11 @@ void appendEntry(core::ByteBuffer& out, const Entry& e, std::size_t offset) {
   core::appendLE32(out, static_cast<std::uint32_t>(offset));
 }
 
-// The entry of a slot, its picture converted to 32 bits in place first: 256 pixels as a PNG
-// file, as newer systems store that size (as a bitmap should the encoder fail); the others as an
-// information header, the XOR rows bottom row first (4 bytes a pixel, so the rows need no
-// padding) and a zero AND mask (rows of width/8 bytes padded to a multiple of 4).
-Entry entryOf(core::IconSet& board, SlotId slot) {
-  if (auto& picture = board.slot(slot).picture) picture->convertTo(core::PixelFormat::Bits32);
-  const core::Bitmap pixels = board.controlPicture32(slot);
+// The entry of a 32-bit picture: 256 pixels as a PNG file, as newer systems store that size (as
+// a bitmap should the encoder fail); the others as an information header, the XOR rows bottom
+// row first (4 bytes a pixel, so the rows need no padding) and a zero AND mask (rows of
+// width/8 bytes padded to a multiple of 4).
+Entry entryOf(const core::Bitmap& pixels) {
   Entry e{pixels.width(), pixels.height(), {}};
   if (e.width == 256) {
     if (auto png = core::encodeShownPng(pixels)) {
@@ -82,18 +80,16 @@ Entry entryOf(core::IconSet& board, SlotId slot) {
   return e;
 }
 
+// A slot's picture for its entry, converted to 32 bits in place first.
+core::Bitmap entryPicture(core::IconSet& board, SlotId slot) {
+  if (auto& picture = board.slot(slot).picture) picture->convertTo(core::PixelFormat::Bits32);
+  return board.controlPicture32(slot);
+}
+
 core::ByteBuffer writeEntries(core::IconSet& board, const std::vector<SlotId>& slots) {
-  std::vector<Entry> entries;
-  for (SlotId id : slots) entries.push_back(entryOf(board, id));
-  core::ByteBuffer out;
-  appendHeader(out, entries.size());
-  std::size_t offset = kIcoHeaderBytes + kEntryBytes * entries.size();
-  for (const Entry& e : entries) {
-    appendEntry(out, e, offset);
-    offset += e.data.size();
-  }
-  for (const Entry& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
-  return out;
+  std::vector<core::Bitmap> pictures;
+  for (SlotId id : slots) pictures.push_back(entryPicture(board, id));
+  return writeIcoPictures(pictures);
 }
 
 core::Outcome saveIco(core::CommandContext& ctx, bool family) {
@@ -111,6 +107,20 @@ core::Outcome saveIco(core::CommandContext& ctx, bool family) {
 }
 
 }  // namespace
+
+core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures) {
+  std::vector<Entry> entries;
+  for (const core::Bitmap& pixels : pictures) entries.push_back(entryOf(pixels));
+  core::ByteBuffer out;
+  appendHeader(out, entries.size());
+  std::size_t offset = kIcoHeaderBytes + kEntryBytes * entries.size();
+  for (const Entry& e : entries) {
+    appendEntry(out, e, offset);
+    offset += e.data.size();
+  }
+  for (const Entry& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
+  return out;
+}
 
 std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, SlotId slot) {
   if (!hasIconSize(slot)) return std::nullopt;

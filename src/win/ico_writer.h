@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "core/bytes.h"
 #include "core/command_context.h"
@@ -10,6 +11,9 @@
 #include "core/icon_set.h"
 
 namespace vexilo::win {
+
+// An icon file of these 32-bit square pictures, at most 256 pixels a side, in this order.
+core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures);
 
 // A one-entry icon file of a slot, its size that of the slot's image control (the 16x12 slots
 // give 16x16 entries, the picture in the top rows; 128 is written as the width byte 0x80, and
