@@ -17,9 +17,29 @@ void DecodedFamily::offerWithAlphaMask(std::optional<SlotId> colour, std::option
   if (levels) offer(mask, std::move(*levels));
 }
 
+void DecodedFamily::offerToGap(SlotId colour, Bitmap picture) {
+  // The mask first, while its colour slot is still as it was.
+  const SlotId mask = slotInfo(colour).partner;
+  if (mask != colour) pictures.push_back({mask, alphaLevels(picture), true});
+  pictures.push_back({colour, std::move(picture), true});
+}
+
+namespace {
+
+bool isEmpty(const Slot& slot) { return !slot.filled() && !slot.picture; }
+
+bool gapOpen(const IconSet& board, SlotId id) {
+  const SlotInfo& info = slotInfo(id);
+  return isEmpty(board.slot(id)) && (info.kind != SlotKind::Mask || isEmpty(board.slot(info.partner)));
+}
+
+}  // namespace
+
 void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
   for (const DecodedPicture& p : family.pictures) {
-    if (p.slot)
+    if (p.slot && p.fillsGap && !gapOpen(ctx.board, *p.slot))
+      ctx.board.addToPasteboard(p.bitmap);
+    else if (p.slot)
       ctx.board.offerBitmap(*p.slot, p.bitmap);
     else
       ctx.board.addToPasteboard(p.bitmap);

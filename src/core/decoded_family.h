@@ -17,6 +17,9 @@ struct DecodedPicture {
   // pasteboard of its width class only.
   std::optional<SlotId> slot;
   Bitmap bitmap;
+  // Only to fill a gap: placed when its slot is empty (a mask also only beside an empty colour
+  // slot), else it goes to the pasteboard alone. A rendered drawing leaves what is there.
+  bool fillsGap = false;
 };
 
 struct DecodedMessage {
@@ -29,11 +32,13 @@ struct DecodedFamily {
   std::vector<DecodedMessage> messages;
 
   void offer(std::optional<SlotId> slot, Bitmap bitmap) {
-    pictures.push_back({slot, std::move(bitmap)});
+    pictures.push_back({slot, std::move(bitmap), false});
   }
   // Offers a 32-bit picture to `colour`, and its alpha as an 8-bit grey mask (0 transparent,
   // 255 opaque) to `mask` when there is one.
   void offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask, Bitmap picture);
+  // A 32-bit picture and its alpha as an 8-bit mask, offered to fill the gaps of the board only.
+  void offerToGap(SlotId colour, Bitmap picture);
   void say(int id, std::string argument = {}) { messages.push_back({id, std::move(argument)}); }
   // Appends another reading after this one (a fork inside an envelope, an entry of a file).
   void append(DecodedFamily other);

@@ -15,6 +15,7 @@
 #include "mac/icon_elements.h"
 #include "mac/resource_fork.h"
 #include "open/iconset.h"
+#include "open/svg_reader.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_reader.h"
 #include "win/pe_resources.h"
@@ -87,6 +88,7 @@ int sniffFileKind(const std::filesystem::path& path) {
 core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
   int kind = sniffKind(bytes, bytes.size());
   if (kind == kUnknown && mac::isBinHex(bytes)) kind = kBinHex;
+  if (kind == kUnknown && (looksLikeSvg(bytes) || hasSvgExtension(path))) return decodeSvg(bytes, path);
   if (kind == kUnknown) kind = extensionKind(path);
   // Last of all, so that nothing that opens as another kind changes.
   if (kind == kUnknown && mac::isResourceFork(bytes)) kind = kResourceFork;

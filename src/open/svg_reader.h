@@ -1,0 +1,61 @@
+// SVG drawings (.svg, and .svgz compressed with gzip), rendered by librsvg at each icon size
+// rather than scaled from one picture. A document is checked before librsvg sees it: no
+// references outside itself (only "#id" and data: URIs), no entity declarations, bounded size,
+// nesting and element counts, and a drawing size that makes sense. Rendering is bounded in time.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/bitmap.h"
+#include "core/bytes.h"
+#include "core/decoded_family.h"
+
+namespace vexilo::open {
+
+// The largest document read, after decompression.
+inline constexpr std::size_t kMaxSvgBytes = std::size_t{4} << 20;
+// The deepest nesting of elements and the most elements a document may have.
+inline constexpr int kMaxSvgDepth = 64;
+inline constexpr int kMaxSvgElements = 50000;
+// All the renderings of one drawing together take at most this long.
+inline constexpr std::chrono::milliseconds kSvgRenderBudget{8000};
+
+// Whether the bytes are an SVG document by their content: gzip data, or text whose first
+// element (after an XML declaration, comments and a document type) is <svg.
+bool looksLikeSvg(core::Bytes bytes);
+
+// Whether the path ends in .svg or .svgz (any case).
+bool hasSvgExtension(std::string_view path);
+
+class SvgDrawing {
+ public:
+  // The drawing, or nothing when the document is refused (not SVG, damaged, over a limit, an
+  // external reference, a size missing or absurd).
+  static std::optional<SvgDrawing> load(core::Bytes bytes);
+
+  // The drawing fitted into a square of `side` pixels, its aspect kept, centred: a 32-bit
+  // picture of straight alpha. Empty when librsvg fails, or when the rendering would overrun
+  // what is left of the time budget (judged from the renderings so far, smallest first).
+  core::Bitmap render(int side);
+
+  double width() const { return width_; }
+  double height() const { return height_; }
+
+ private:
+  struct Handle;
+  std::shared_ptr<Handle> handle_;
+  double width_ = 0;
+  double height_ = 0;
+  std::chrono::steady_clock::duration spent_{};
+  double secondsPerPixel_ = 0;  // of the slowest rendering so far
+};
+
+// File > Import of an SVG document: every square colour slot from ic16 to ic1024 and ic12 (the
+// top rows of the 16-pixel rendering) offered the rendering at its size, with its alpha as the
+// 8-bit mask, each only to fill a slot that is empty. Message 6422 naming `path` when refused.
+core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path);
+
+}  // namespace vexilo::open
