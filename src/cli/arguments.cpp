@@ -1,6 +1,8 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 namespace vexilo::cli {
@@ -12,7 +14,7 @@ struct OutputOption {
   OutputKind kind;
 };
 
-constexpr std::array<OutputOption, 9> kOutputOptions = {{
+constexpr std::array<OutputOption, 10> kOutputOptions = {{
     {"--icns", OutputKind::Icns},
     {"--ico", OutputKind::Ico},
     {"--macbinary-resource", OutputKind::MacBinaryResource},
@@ -22,6 +24,7 @@ constexpr std::array<OutputOption, 9> kOutputOptions = {{
     {"--bmp", OutputKind::Bmp},
     {"--jpeg", OutputKind::Jpeg},
     {"--png", OutputKind::Png},
+    {"--hicolor", OutputKind::Hicolor},
 }};
 
 // Outputs a --slot before them turns into one image; --bmp, --jpeg and --png exist only that way.
@@ -37,6 +40,29 @@ std::string slotNames() {
     names += core::slotName(static_cast<core::SlotId>(i));
   }
   return names;
+}
+
+// "16,24,32": each size 1 to 256 pixels, sorted, each once; nothing when the text is not such a list.
+std::optional<std::vector<int>> parseSizes(std::string_view text) {
+  std::vector<int> sizes;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    int side = 0;
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), side);
+    if (ec != std::errc() || end != item.data() + item.size() || side < 1 || side > 256) return std::nullopt;
+    sizes.push_back(side);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  return sizes;
+}
+
+// A name that makes one file in the folder it is put in.
+bool plainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
 }  // namespace
@@ -96,6 +122,15 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
       const auto dir = value();
       if (!dir || dir->empty()) error = "--dump needs a folder";
       else parsed.dumpDir = *dir;
+    } else if (name == "--ico-sizes") {
+      const auto text = value();
+      const auto sizes = text ? parseSizes(*text) : std::nullopt;
+      if (!sizes) error = "--ico-sizes takes a list of sizes from 1 to 256, such as 16,24,32,48,256";
+      else parsed.icoSizes = *sizes;
+    } else if (name == "--name") {
+      const auto text = value();
+      if (!text || !plainFileName(*text)) error = "--name takes a file name without a folder";
+      else parsed.iconName = *text;
     } else if (name == "--slot") {
       const auto text = value();
       const auto id = text ? core::slotFromName(*text) : std::nullopt;
@@ -112,7 +147,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
       if (!option) {
         error = "unknown option " + name;
       } else if (const auto path = value(); !path || path->empty()) {
-        error = name + (option->kind == OutputKind::Iconset ? " needs a folder name" : " needs a file name");
+        error = name + (option->kind == OutputKind::Iconset || option->kind == OutputKind::Hicolor ? " needs a folder name" : " needs a file name");
       } else if (needsSlot(option->kind) && !slot) {
         error = name + " writes one slot: give --slot NAME before it";
       } else {
@@ -124,6 +159,9 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     if (error) return *error;
   }
   if (!pendingSlot.empty()) return "--slot " + pendingSlot + " is followed by no output";
+  const bool hicolor = std::any_of(parsed.outputs.begin(), parsed.outputs.end(),
+                                   [](const Output& o) { return o.kind == OutputKind::Hicolor; });
+  if (hicolor != !parsed.iconName.empty()) return std::string("--hicolor and --name go together");
   if (parsed.inputs.empty()) return std::string("no input file");
   return parsed;
 }
@@ -133,7 +171,8 @@ std::string usageText() {
 
 Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bmp, JPEG, PNG,
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
-executables, .iconset folders), so several inputs make up one family. Then, in this order:
+executables, .iconset folders, SVG drawings: .svg and .svgz, rendered at every empty size), so
+several inputs make up one family. Then, in this order:
 --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each written by the
 command the menus run.
 
@@ -144,6 +183,15 @@ Family outputs:
   --macbinary-both FILE       MacBinary file, the icns in both forks
   --custom-icon FILE          MacBinary file of a volume or folder custom icon
   --ico FILE                  Windows icon file of ic16, ic32, ic48, ic128 and ic256 (PNG)
+  --ico-sizes LIST            the sizes of every family --ico instead, such as
+                              16,20,24,32,40,48,64,256 (Windows at 100 % to 400 %) or
+                              16,32,48 (a web favicon): each from the slot of its size, else
+                              rendered from the SVG input, else reduced from the next larger
+                              picture; nothing is written when a size cannot be made
+  --hicolor DIR --name NAME   an icon theme folder for a Linux desktop entry:
+                              DIR/16x16/apps/NAME.png and 22, 24, 32, 48, 64, 128, 256, 512
+                              (1024 when the board has it), made as --ico-sizes makes them;
+                              with an SVG input also DIR/scalable/apps/NAME.svg
   --iconset DIR               macOS .iconset folder: icon_16x16.png to icon_512x512@2x.png
                               from ic16, ic32, ic128, ic256, ic512 and ic1024 (the 64-pixel
                               file reduced from the next larger picture); sizes the board
@@ -172,8 +220,9 @@ The board:
                               every slot holding a picture, and DIR/board.txt (as --list)
 
 Other options:
-  --force                     replace existing files and the files of an existing .iconset
-                              folder (without it they are left alone)
+  --force                     replace existing files, the files of an existing .iconset
+                              folder and the icons of a --hicolor folder (without it they
+                              are left alone)
   --lang en|fr                language of the messages (English by default)
   -h, --help                  print this text and exit
 

@@ -17,7 +17,7 @@ inline constexpr int kExitInput = 1;   // an input could not be read or its read
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutput = 3;  // every input read, but an output not written
 
-enum class OutputKind { Icns, Ico, MacBinaryResource, MacBinaryBoth, CustomIcon, Iconset, Bmp, Jpeg, Png };
+enum class OutputKind { Icns, Ico, MacBinaryResource, MacBinaryBoth, CustomIcon, Iconset, Bmp, Jpeg, Png, Hicolor };
 
 struct Output {
   OutputKind kind;
@@ -29,6 +29,8 @@ struct Arguments {
   std::vector<std::string> inputs;
   std::vector<Output> outputs;  // in command-line order
   std::optional<std::string> dumpDir;
+  std::vector<int> icoSizes;  // the sizes of every family .ico, ascending; empty: the board's
+  std::string iconName;       // --name: the file name of the --hicolor icons
   bool list = false;
   bool fillSizes = false;
   bool mask = false;

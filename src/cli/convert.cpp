@@ -9,6 +9,7 @@
 #include "cli/png_dump.h"
 #include "core/command_context.h"
 #include "core/file_helpers.h"
+#include "core/file_io.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 #include "imageops/all_sizes.h"
@@ -17,6 +18,8 @@
 #include "mac/save_commands.h"
 #include "open/iconset.h"
 #include "open/open_command.h"
+#include "open/sized_family.h"
+#include "open/svg_reader.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_writer.h"
 
@@ -39,6 +42,7 @@ Command commandOf(const Output& output) {
     case OutputKind::Bmp: return win::sbmClick;
     case OutputKind::Jpeg: return win::jpgClick;
     case OutputKind::Png: return win::pngClick;
+    case OutputKind::Hicolor: break;  // made by the run, which holds the drawing
   }
   return {};
 }
@@ -62,7 +66,10 @@ class Run {
   // Every input in order; whether all of them were read without a message.
   bool read() {
     prompter_.take();
-    for (const std::string& input : args_.inputs) open::openIconFile(ctx_, input);
+    for (const std::string& input : args_.inputs) {
+      open::openIconFile(ctx_, input);
+      if (!drawing_) keepDrawing(input);
+    }
     return prompter_.take().messages == 0;
   }
 
@@ -95,10 +102,27 @@ class Run {
   // One output of the command line; whether it was written.
   bool write(const Output& output) {
     if (output.slot) board_.select(*output.slot);
+    open::SvgDrawing* drawing = drawing_ ? &*drawing_ : nullptr;
+    if (output.kind == OutputKind::Ico && !output.slot && !args_.icoSizes.empty())
+      return save([this, drawing](core::CommandContext& ctx) {
+        return open::saveIcoSizes(ctx, args_.icoSizes, drawing, true);
+      }, output.path);
+    if (output.kind == OutputKind::Hicolor)
+      return save([this, drawing, dir = output.path](core::CommandContext& ctx) {
+        return open::writeHicolor(ctx, dir, args_.iconName, drawing);
+      }, output.path);
     return save(commandOf(output), output.path);
   }
 
  private:
+  // The first SVG input, so that sizes the board has no slot for are rendered from it too.
+  void keepDrawing(const std::string& input) {
+    std::error_code ec;
+    if (!fs::is_regular_file(input, ec)) return;
+    const auto bytes = core::readFileBytes(input, open::kMaxSvgBytes + 1);
+    if (bytes && (open::hasSvgExtension(input) || open::looksLikeSvg(*bytes))) drawing_ = open::SvgDrawing::load(*bytes);
+  }
+
   // Runs a save command whose dialog answers `path`; whether it wrote the file.
   bool save(const Command& command, const std::string& path) {
     prompter_.take();
@@ -117,6 +141,7 @@ class Run {
   core::IconSet board_;
   ConsolePrompter prompter_;
   core::CommandContext ctx_;
+  std::optional<open::SvgDrawing> drawing_;
 };
 
 }  // namespace

@@ -139,12 +139,15 @@ bool structureBounded(std::string_view text) {
 }  // namespace
 
 struct SvgDrawing::Handle {
-  explicit Handle(RsvgHandle* h) : rsvg(h) {}
+  Handle(RsvgHandle* h, std::string text) : rsvg(h), document(std::move(text)) {}
   ~Handle() { g_object_unref(rsvg); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   RsvgHandle* rsvg;
+  std::string document;
 };
+
+const std::string& SvgDrawing::document() const { return handle_->document; }
 
 bool looksLikeSvg(core::Bytes bytes) {
   if (isGzip(bytes)) {
@@ -183,7 +186,7 @@ std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {
   if (error) g_error_free(error);
   if (!rsvg) return std::nullopt;
   SvgDrawing drawing;
-  drawing.handle_ = std::make_shared<Handle>(rsvg);
+  drawing.handle_ = std::make_shared<Handle>(rsvg, std::move(text));
   rsvg_handle_set_dpi(rsvg, 96);
 
   double width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/bitmap.h"
@@ -41,6 +42,8 @@ class SvgDrawing {
   // what is left of the time budget (judged from the renderings so far, smallest first).
   core::Bitmap render(int side);
 
+  // The document as librsvg read it (inflated when it came compressed).
+  const std::string& document() const;
   double width() const { return width_; }
   double height() const { return height_; }
 
