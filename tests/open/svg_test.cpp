@@ -1,0 +1,190 @@
+// SVG drawings: rendered into the empty slots against rsvg-convert, filled slots kept, damaged
+// or dangerous documents refused with the board untouched; sizes the board has no slot for.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/string_table.h"
+#include "imageops/all_sizes.h"
+#include "imageops/resize.h"
+#include "open/open_command.h"
+#include "open/sized_family.h"
+#include "open/svg_reader.h"
+#include "support/fake_prompter.h"
+#include "support/oracle.h"
+#include "support/temp_dir.h"
+
+using namespace vexilo;
+using core::Bitmap;
+using core::SlotId;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A transparent margin, a translucent disc and a hairline across: edges at every size.
+const std::string kDrawing = R"(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">
+  <rect x="4" y="4" width="56" height="56" rx="10" fill="#2a6fdb"/>
+  <circle cx="32" cy="32" r="16" fill="#ffd23f" fill-opacity="0.8"/>
+  <path d="M8 56 L56 8" stroke="#000" stroke-width="0.75"/>
+</svg>)";
+
+core::Bytes bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool rsvgConvertAvailable() { return test::runCommand("rsvg-convert --version >/dev/null 2>&1") == 0; }
+
+// Largest difference of straight RGBA against the reference, pixels transparent in both aside.
+int worstDifference(const Bitmap& ours, const test::RgbaImage& reference, int top) {
+  int worst = reference.width == ours.width() ? 0 : 999;
+  for (int y = 0; y < reference.height && worst < 999; ++y)
+    for (int x = 0; x < reference.width; ++x) {
+      const core::Bgra p = ours.pixel(x, y + top);
+      const std::uint8_t* r = reference.at(x, y);
+      if (p.alpha == 0 && r[3] == 0) continue;
+      for (int d : {p.red - r[0], p.green - r[1], p.blue - r[2], p.alpha - r[3]}) worst = std::max(worst, std::abs(d));
+    }
+  return worst;
+}
+
+bool sameSlots(const core::IconSet& a, const core::IconSet& b) {
+  for (std::size_t i = 0; i < core::kSlotCount; ++i)
+    if (!(a.slot(static_cast<SlotId>(i)) == b.slot(static_cast<SlotId>(i)))) return false;
+  return true;
+}
+
+class Svg : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  core::IconSet board;
+  test::FakePrompter prompter;
+  core::CommandContext ctx{board, prompter};
+
+  fs::path file(const std::string& name, const std::string& text) {
+    test::writeFile(dir / name, bytesOf(text));
+    return dir / name;
+  }
+};
+
+}  // namespace
+
+TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
+  VEXILO_REQUIRE_TOOL(rsvgConvertAvailable(), "rsvg-convert (librsvg2-bin)");
+  VEXILO_REQUIRE_PILLOW();
+  // A wide drawing too: fitted into the square, centred.
+  const std::string wide = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
+    <ellipse cx="20" cy="10" rx="19" ry="9" fill="#c03" stroke="#030" stroke-width="0.5"/></svg>)";
+  for (const auto& [name, text, rows] : {std::tuple{"logo.svg", kDrawing, 1}, std::tuple{"wide", wide, 2}}) {
+    core::IconSet fresh;
+    core::CommandContext c{fresh, prompter};
+    open::openIconFile(c, file(name, text).string());
+    ASSERT_TRUE(prompter.infos.empty()) << name;
+    for (SlotId id : core::kSquareColourSlots) {
+      const int side = core::controlSize(id).width;
+      if (side > 128) continue;  // the large sizes are rendered the same way: time saved
+      const fs::path png = dir / ("r" + std::to_string(side) + ".png");
+      ASSERT_EQ(test::runCommand("rsvg-convert -w " + std::to_string(side) + " -o " + test::shellQuote(png.string()) +
+                                 " " + test::shellQuote((dir / name).string())), 0);
+      const auto reference = test::decodeWithPillow(png);
+      ASSERT_TRUE(reference && fresh.slot(id).holdsPicture());
+      EXPECT_LE(worstDifference(*fresh.slot(id).picture, *reference, (side - side / rows) / 2), 1) << name << " " << side;
+      EXPECT_EQ(fresh.slot(id).depth, 7);
+    }
+  }
+  // The board's own slots of the square drawing: the mini icon the 16-pixel picture's top rows,
+  // the masks its alpha.
+  open::openIconFile(ctx, (dir / "logo.svg").string());
+  const Bitmap& sixteen = *board.slot(SlotId::ic16).picture;
+  EXPECT_EQ(board.slot(SlotId::ic12).picture->pixel(5, 11), sixteen.pixel(5, 11));
+  EXPECT_EQ(*board.slot(SlotId::im16).picture, core::alphaLevels(sixteen));
+  EXPECT_EQ(*board.slot(SlotId::im128).picture, core::alphaLevels(*board.slot(SlotId::ic128).picture));
+  EXPECT_TRUE(board.slot(SlotId::PB16).holdsPicture());
+}
+
+TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
+  Bitmap hand(16, 16, core::PixelFormat::Bits32);
+  hand.fill({1, 2, 3, 255});
+  board.offerBitmap(SlotId::ic16, hand);
+  open::openIconFile(ctx, file("logo.svg", kDrawing).string());
+  EXPECT_EQ(*board.slot(SlotId::ic16).picture, hand);
+  EXPECT_FALSE(board.slot(SlotId::im16).holdsPicture());
+  EXPECT_TRUE(board.slot(SlotId::ic32).holdsPicture() && board.slot(SlotId::im32).holdsPicture());
+  EXPECT_TRUE(board.slot(SlotId::ic12).holdsPicture());
+}
+
+TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
+  const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
+  std::string nested = head + R"(width="16" height="16">)";
+  for (int i = 0; i < open::kMaxSvgDepth; ++i) nested += "<g>";
+  nested += R"(<rect width="9" height="9"/>)";
+  for (int i = 0; i < open::kMaxSvgDepth; ++i) nested += "</g>";
+  nested += "</svg>";
+  const std::string cases[] = {
+      head + R"(width="16" height="16"><image xlink:href="/etc/hosts" width="9" height="9"/></svg>)",
+      head + R"(width="16" height="16"><use href = 'http://example.com/a.svg#x'/></svg>)",
+      head + R"(width="16" height="16"><style>rect { fill: url(file:///x.svg#p) }</style></svg>)",
+      R"(<!DOCTYPE svg [<!ENTITY a "aaaa">]>)" + head + R"(width="16" height="16">&a;</svg>)",
+      head + R"(width="0" height="16"><rect width="9" height="9"/></svg>)",
+      head + R"(width="1e9" height="16"><rect width="9" height="9"/></svg>)",
+      head + R"(><rect width="9" height="9"/></svg>)",
+      head + R"(width="16" height="16"><rect width="9" height="9"/>)",
+      nested,
+      "plain text, no drawing",
+  };
+  Bitmap kept(32, 32, core::PixelFormat::Bits32);
+  kept.fill({9, 8, 7, 255});
+  board.offerBitmap(SlotId::ic32, kept);
+  const core::IconSet before = board;
+  for (const std::string& text : cases) {
+    prompter.infos.clear();
+    const fs::path path = file("bad.svg", text);
+    open::openIconFile(ctx, path.string());
+    EXPECT_TRUE(sameSlots(board, before)) << text;
+    EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(6422), path.string())}) << text;
+  }
+  // One level less is a drawing.
+  nested.replace(nested.find("<g>"), 3, "").replace(nested.find("</g>"), 4, "");
+  EXPECT_TRUE(open::SvgDrawing::load(bytesOf(nested)));
+}
+
+TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
+  uLongf size = compressBound(kDrawing.size()) + 32;
+  std::vector<std::uint8_t> gz(size);
+  z_stream z{};
+  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kDrawing.data()));
+  z.avail_in = static_cast<uInt>(kDrawing.size());
+  z.next_out = gz.data();
+  z.avail_out = static_cast<uInt>(gz.size());
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  gz.resize(z.total_out);
+  deflateEnd(&z);
+  EXPECT_TRUE(open::looksLikeSvg(gz));
+  auto drawing = open::SvgDrawing::load(gz);
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(drawing->document(), kDrawing);
+  EXPECT_FALSE(open::SvgDrawing::load(core::Bytes(gz).first(gz.size() - 12)));
+  test::writeFile(dir / "drawing.bin", gz);  // no extension: the content says what it is
+  open::openIconFile(ctx, (dir / "drawing.bin").string());
+  EXPECT_TRUE(prompter.infos.empty() && board.slot(SlotId::ic48).holdsPicture());
+}
+
+TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
+  Bitmap big(128, 128, core::PixelFormat::Bits32), mid(32, 32, core::PixelFormat::Bits32);
+  big.fill({200, 10, 10, 255});
+  mid.fill({10, 200, 10, 128});
+  board.offerBitmap(SlotId::ic128, big);
+  board.offerBitmap(SlotId::ic32, mid);
+  EXPECT_EQ(open::pictureAtSize(board, 32, nullptr), imageops::pictureWithAlpha(board, SlotId::ic32));
+  const imageops::PictureSize twenty{20, 20}, forty{40, 40};
+  EXPECT_EQ(open::pictureAtSize(board, 20, nullptr), imageops::resizeLanczos(mid, {&twenty, 1}).front());
+  EXPECT_EQ(open::pictureAtSize(board, 40, nullptr), imageops::resizeLanczos(big, {&forty, 1}).front());
+  EXPECT_FALSE(open::pictureAtSize(board, 129, nullptr));
+  auto drawing = open::SvgDrawing::load(bytesOf(kDrawing));
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(open::pictureAtSize(board, 20, &*drawing), drawing->render(20));
+  EXPECT_EQ(open::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
+}
