@@ -254,7 +254,8 @@ core::Bitmap SvgDrawing::render(int side) {
 
   const auto took = std::chrono::steady_clock::now() - start;
   spent_ += took;
-  secondsPerPixel_ = std::max(secondsPerPixel_, std::chrono::duration<double>(took).count() / pixels);
+  // The last rendering foretells the next: a first one also pays for librsvg's start.
+  secondsPerPixel_ = std::chrono::duration<double>(took).count() / pixels;
   if (spent_ > kSvgRenderBudget) return {};
   return picture;
 }

@@ -39,7 +39,8 @@ class SvgDrawing {
 
   // The drawing fitted into a square of `side` pixels, its aspect kept, centred: a 32-bit
   // picture of straight alpha. Empty when librsvg fails, or when the rendering would overrun
-  // what is left of the time budget (judged from the renderings so far, smallest first).
+  // what is left of the time budget (foreseen from the last rendering, the sizes asked smallest
+  // first).
   core::Bitmap render(int side);
 
   // The document as librsvg read it (inflated when it came compressed).
@@ -53,7 +54,7 @@ class SvgDrawing {
   double width_ = 0;
   double height_ = 0;
   std::chrono::steady_clock::duration spent_{};
-  double secondsPerPixel_ = 0;  // of the slowest rendering so far
+  double secondsPerPixel_ = 0;  // of the last rendering
 };
 
 // File > Import of an SVG document: every square colour slot from ic16 to ic1024 and ic12 (the
