@@ -12,6 +12,7 @@ constexpr std::string_view kProbeKey = "Software\\Korvane\\Vexilo\\wxyz";
 constexpr std::string_view kLanguageKey = "Software\\Korvane\\Vexilo\\Lang";
 constexpr std::string_view kLastDirKey = "Software\\Korvane\\Vexilo\\Reper";
 constexpr std::string_view kRecentKey = "Software\\Korvane\\Vexilo\\MRU1";
+constexpr std::string_view kIcoSizesKey = "Software\\Korvane\\Vexilo\\IcoSizes";
 
 // The language value was always read into an 8-byte buffer: only 7 characters count.
 constexpr std::size_t kLanguageChars = 7;
@@ -103,6 +104,16 @@ void Settings::writeLastDir(std::string_view chosenPath) {
   if (cut == std::string_view::npos) return;
   if (!store_.openKey(root_, kLastDirKey)) return;
   store_.writeValue(root_, kLastDirKey, "", chosenPath.substr(0, cut + 1));
+}
+
+bool Settings::readWindowsIcoSizes() {
+  if (!store_.openKey(root_, kIcoSizesKey)) return false;
+  return defaultValue(store_.values(root_, kIcoSizesKey)).value_or(std::string()) == "1";
+}
+
+void Settings::writeWindowsIcoSizes(bool windowsSizes) {
+  if (!store_.openKey(root_, kIcoSizesKey)) return;
+  store_.writeValue(root_, kIcoSizesKey, "", windowsSizes ? "1" : "0");
 }
 
 RecentMenu Settings::loadRecentFiles() {

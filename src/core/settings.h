@@ -70,6 +70,11 @@ class Settings {
   // The path of a Reopen item's caption ("3. path"): everything after the first space.
   static std::optional<std::string> pathFromRecentLabel(std::string_view caption);
 
+  // Save > Windows Icon: the board's sizes (false, the default) or the sizes Windows asks for at
+  // every display scale (true).
+  bool readWindowsIcoSizes();
+  void writeWindowsIcoSizes(bool windowsSizes);
+
  private:
   SettingsStore& store_;
   SettingsRoot root_;

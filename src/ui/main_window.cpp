@@ -92,6 +92,7 @@ constexpr Label kLabels[] = {
     {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
     {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
     {"Red", 6528, 6628},  {"CAS", 6529, 6629},
+    {"WSz", 7401, 7404},  {"WSb", 7402, 7405},  {"WSw", 7403, 7406},
 };
 
 // The cells of the board: slot, band, x of the frame panel, frame panel name.
@@ -413,6 +414,9 @@ void MainWindow::buildMenus() {
   addItem(language, "EN")->setCheckable(true);
   addItem(language, "FR")->setCheckable(true);
   connect(language, &QMenu::aboutToShow, this, &MainWindow::onLanguageMenu);
+  QMenu* icoSizes = addSubmenu(options, "WSz");  // its commands: windows_commands.cpp
+  addItem(icoSizes, "WSb")->setCheckable(true);
+  addItem(icoSizes, "WSw")->setCheckable(true);
   options->menuAction()->setVisible(false);  // until the texts are applied
 
   QMenu* helpMenu = topMenu("Hlp");

@@ -1,5 +1,9 @@
 #include "ui/windows_commands.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include "open/sized_family.h"
 #include "ui/main_window.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_writer.h"
@@ -13,7 +17,21 @@ void installWindowsCommands(MainWindow& window) {
       command(ctx);
     });
   };
-  install("Wic", win::wicClick);
+  // Save > Windows Icon writes the board's sizes, or Windows' own when Options says so.
+  window.setCommand("Wic", [&window] {
+    core::CommandContext ctx = window.context();
+    if (window.settings().readWindowsIcoSizes())
+      open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false);
+    else
+      win::wicClick(ctx);
+  });
+  window.setCommand("WSb", [&window] { window.settings().writeWindowsIcoSizes(false); });
+  window.setCommand("WSw", [&window] { window.settings().writeWindowsIcoSizes(true); });
+  QObject::connect(window.action("WSz")->menu(), &QMenu::aboutToShow, &window, [&window] {
+    const bool windowsSizes = window.settings().readWindowsIcoSizes();
+    window.action("WSb")->setChecked(!windowsSizes);
+    window.action("WSw")->setChecked(windowsSizes);
+  });
   install("Ico", win::icoClick);
   install("SBM", win::sbmClick);
   install("Jpg", win::jpgClick);

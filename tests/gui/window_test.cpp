@@ -31,6 +31,7 @@
 #include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
+#include "open/sized_family.h"
 #include "ui/about_box.h"
 #include "ui/help_commands.h"
 #include "ui/main_window.h"
@@ -652,4 +653,32 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
       EXPECT_TRUE(shown == item->statusTip().mid(1) || shown.endsWith(QChar(0x2026))) << shown.toStdString();
     }
   }
+}
+
+// An SVG drawing imported as one step; Save > Windows Icon of the sizes Options chooses, the
+// choice kept for the next window.
+TEST_F(WindowTest, SvgImportAndWindowsIconSizesChosenInOptions) {
+  std::ofstream(dir / "d.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">
+    <circle cx="4" cy="4" r="3" fill="#36c"/></svg>)";
+  import(*window, dir / "d.svg");
+  EXPECT_TRUE(prompter.infos.empty());
+  for (SlotId id : core::kSquareColourSlots) EXPECT_TRUE(window->board().slot(id).holdsPicture());
+  window->board().wipeSlot(SlotId::ic1024);  // the 64-pixel entry then comes from ic128
+  choose(*window, "Opt", "WSw");
+  const auto entries = [this](const char* name) {
+    prompter.paths.push_back((dir / name).string());
+    choose(*window, "S", "Wic");
+    std::ifstream in(dir / name, std::ios::binary);
+    std::string head(6, '\0');
+    in.read(head.data(), 6);
+    return static_cast<unsigned char>(head[4]);
+  };
+  EXPECT_EQ(entries("windows.ico"), open::kWindowsIcoSizes.size());
+  auto again = open(&store);
+  emit again->action("WSz")->menu()->aboutToShow();
+  EXPECT_TRUE(again->action("WSw")->isChecked() && !again->action("WSb")->isChecked());
+  choose(*window, "Opt", "WSb");
+  EXPECT_EQ(entries("board.ico"), 5);
+  choose(*window, "E", "Und");  // the import, all of it
+  for (SlotId id : core::kSquareColourSlots) EXPECT_FALSE(window->board().slot(id).filled());
 }
