@@ -66,7 +66,12 @@ bool textStartsSvg(std::string_view text) {
     else if (startsWith(text, i, "<!--")) close = "-->";
     else if (startsWith(text, i, "<!DOCTYPE")) close = ">";
     else break;
-    const std::size_t end = text.find(close, i + 2);
+    // A document type's internal subset, in brackets, holds declarations ending in ">".
+    std::size_t from = i + 2;
+    const std::size_t bracket = text.find_first_of("[>", from);
+    if (close == ">" && bracket != std::string_view::npos && text[bracket] == '[') from = text.find(']', bracket);
+    if (from == std::string_view::npos) return false;
+    const std::size_t end = text.find(close, from);
     if (end == std::string_view::npos) return false;
     i = end + close.size();
   }
@@ -80,11 +85,67 @@ bool internalReference(std::string_view text, std::size_t at) {
   return startsWith(text, at, "#") || startsWith(text, at, "data:");
 }
 
-// Every href attribute and CSS url() refers inside the document; no @import, no entity.
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Whether a character reference could spell a reference: "&#117;rl(" is "url(" once parsed.
+bool spellingReference(std::string_view text) {
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+    const bool hex = at + 2 < text.size() && (text[at + 2] == 'x' || text[at + 2] == 'X');
+    unsigned long code = 0;
+    for (std::size_t i = at + 2 + hex; i < text.size() && code < 0x110000; ++i) {
+      const int digit = digitValue(text[i]);
+      if (digit < 0 || (!hex && digit > 9)) break;
+      code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+    }
+    if (code < 0x80 && (std::isalnum(static_cast<int>(code)) ||
+                        std::string_view("#:/\\(@%").find(static_cast<char>(code)) != std::string_view::npos))
+      return true;
+  }
+  return false;
+}
+
+// Entities as drawing programs declare them for namespaces: internal, their text free of markup
+// and references, each used as a whole attribute value; their expansion bounded. No others.
+bool entitiesSafe(std::string_view text) {
+  std::size_t expanded = 0;
+  for (std::size_t at = text.find("<!ENTITY"); at != std::string_view::npos; at = text.find("<!ENTITY", at + 8)) {
+    std::size_t i = at + 8;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    const std::size_t nameStart = i;
+    while (i < text.size() && !isSpace(text[i]) && text[i] != '%') ++i;
+    const std::string_view name = text.substr(nameStart, i - nameStart);
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (name.empty() || i >= text.size() || (text[i] != '"' && text[i] != '\'')) return false;
+    const std::size_t close = text.find(text[i], i + 1);
+    if (close == std::string_view::npos) return false;
+    const std::string_view value = text.substr(i + 1, close - i - 1);
+    if (value.find_first_of("&<%") != std::string_view::npos) return false;
+    const std::string use = "&" + std::string(name) + ";";
+    for (std::size_t u = text.find(use); u != std::string_view::npos; u = text.find(use, u + use.size())) {
+      const std::size_t after = u + use.size();
+      if (u == 0 || (text[u - 1] != '"' && text[u - 1] != '\'') || after >= text.size() || text[after] != text[u - 1])
+        return false;
+      if ((expanded += value.size()) > kMaxSvgBytes) return false;
+    }
+  }
+  return true;
+}
+
+// Every href attribute and CSS url() refers inside the document; no @import, no CSS escape and
+// no character reference that could hide one.
 bool referencesSafe(std::string_view text) {
-  if (text.find("<!ENTITY") != std::string_view::npos || text.find("@import") != std::string_view::npos)
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower.find("@import") != std::string::npos || text.find('\\') != std::string_view::npos ||
+      spellingReference(text) || !entitiesSafe(text))
     return false;
-  for (std::size_t at = text.find("url("); at != std::string_view::npos; at = text.find("url(", at + 4))
+  for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4))
     if (!internalReference(text, at + 4)) return false;
   for (std::size_t at = text.find("href"); at != std::string_view::npos; at = text.find("href", at + 4)) {
     std::size_t after = at + 4;

@@ -127,6 +127,11 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
       head + R"(width="16" height="16"><use href = 'http://example.com/a.svg#x'/></svg>)",
       head + R"(width="16" height="16"><style>rect { fill: url(file:///x.svg#p) }</style></svg>)",
       R"(<!DOCTYPE svg [<!ENTITY a "aaaa">]>)" + head + R"(width="16" height="16">&a;</svg>)",
+      R"(<!DOCTYPE svg [<!ENTITY a "a"><!ENTITY b "&a;&a;">]>)" + head + R"(width="16" height="16" id="&b;"/>)",
+      R"(<!DOCTYPE svg [<!ENTITY a SYSTEM "/etc/hosts">]>)" + head + R"(width="16" height="16" id="&a;"/>)",
+      head + R"d(width="16" height="16"><rect width="9" height="9" fill="URL(/x.svg#p)"/></svg>)d",
+      head + R"d(width="16" height="16"><rect width="9" height="9" fill="u&#x72;l(/x.svg#p)"/></svg>)d",
+      head + R"d(width="16" height="16"><rect width="9" height="9" fill="u\72l(/x.svg#p)"/></svg>)d",
       head + R"(width="0" height="16"><rect width="9" height="9"/></svg>)",
       head + R"(width="1e9" height="16"><rect width="9" height="9"/></svg>)",
       head + R"(><rect width="9" height="9"/></svg>)",
@@ -145,6 +150,9 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
     EXPECT_TRUE(sameSlots(board, before)) << text;
     EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(6422), path.string())}) << text;
   }
+  // Namespaces declared as entities, as drawing programs do, are no reference.
+  EXPECT_TRUE(open::SvgDrawing::load(bytesOf(R"(<!DOCTYPE svg [ <!ENTITY ns "http://ns.example/x/"> ]>)" + head +
+                                             R"(xmlns:x="&ns;" width="9" height="9"/>)")));
   // One level less is a drawing.
   nested.replace(nested.find("<g>"), 3, "").replace(nested.find("</g>"), 4, "");
   EXPECT_TRUE(open::SvgDrawing::load(bytesOf(nested)));
