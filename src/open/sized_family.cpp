@@ -80,9 +80,7 @@ core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes
 
 core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::string_view name,
                            SvgDrawing* drawing) {
-  std::vector<int> sizes(kHicolorSizes.begin(), kHicolorSizes.end());
-  if (ctx.board.slot(core::SlotId::ic1024).holdsPicture()) sizes.push_back(1024);
-  MadeSizes made = makeSizes(ctx.board, sizes, drawing);
+  MadeSizes made = makeSizes(ctx.board, kHicolorSizes, drawing);
   if (made.pictures.empty()) return core::Outcome::Refused;
 
   const std::string file(name);

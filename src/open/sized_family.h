@@ -20,8 +20,9 @@ namespace vexilo::open {
 
 // Windows' icon sizes for display scales of 100 % to 400 %.
 inline constexpr std::array<int, 8> kWindowsIcoSizes = {16, 20, 24, 32, 40, 48, 64, 256};
-// The sizes of a desktop entry's icon in the hicolor theme (1024 only when the board has it).
-inline constexpr std::array<int, 9> kHicolorSizes = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+// The sizes of a desktop entry's icon in the hicolor theme; like every size, each only when it
+// can be made (so 1024 only from ic1024 or a drawing).
+inline constexpr std::array<int, 10> kHicolorSizes = {16, 22, 24, 32, 48, 64, 128, 256, 512, 1024};
 
 // The picture of `side` pixels, 32-bit with the alpha it is shown with; none when there is no
 // slot of that size holding a picture, no drawing and no larger picture.
@@ -34,8 +35,7 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
 core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing,
                            bool everySize);
 
-// DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made, and 1024 when
-// ic1024 holds a picture; with a drawing, DIR/scalable/apps/NAME.svg holding its document. Files
+// DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing, DIR/scalable/apps/NAME.svg holding its document. Files
 // already there are replaced only after one question naming the first of them. Refused when no
 // size can be made; message 1041 for a folder or file that cannot be written.
 core::Outcome writeHicolor(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,

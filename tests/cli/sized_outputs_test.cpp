@@ -146,6 +146,8 @@ TEST(CliSizes, HicolorTreeHasEverySizeItsFolderSaysAndTheSourceDrawing) {
   const auto before = fs::last_write_time(fs::path(icons) / "16x16/apps/logo.png");
   EXPECT_EQ(convert(dir, {svg, "--hicolor", icons, "--name", "logo"}).status, 3);
   EXPECT_EQ(fs::last_write_time(fs::path(icons) / "16x16/apps/logo.png"), before);
+  const Ran forced = convert(dir, {svg, "--hicolor", icons, "--name", "logo", "--force"});
+  EXPECT_TRUE(forced.status == 0 && forced.err.empty()) << forced.err;
   const std::string png = (dir / "in.png").string(), other = (dir / "other").string();
   ASSERT_EQ(convert(dir, {svg, "--slot", "ic128", "--png", png}).status, 0);
   ASSERT_EQ(convert(dir, {png, "--hicolor", other, "--name", "x"}).status, 0);
