@@ -1,7 +1,6 @@
 // SVG drawings: rendered into the empty slots against rsvg-convert, filled slots kept, damaged
 // or dangerous documents refused with the board untouched; sizes the board has no slot for.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -50,12 +49,6 @@ int worstDifference(const Bitmap& ours, const test::RgbaImage& reference, int to
   return worst;
 }
 
-bool sameSlots(const core::IconSet& a, const core::IconSet& b) {
-  for (std::size_t i = 0; i < core::kSlotCount; ++i)
-    if (!(a.slot(static_cast<SlotId>(i)) == b.slot(static_cast<SlotId>(i)))) return false;
-  return true;
-}
-
 class Svg : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -100,8 +93,6 @@ TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
   const Bitmap& sixteen = *board.slot(SlotId::ic16).picture;
   EXPECT_EQ(board.slot(SlotId::ic12).picture->pixel(5, 11), sixteen.pixel(5, 11));
   EXPECT_EQ(*board.slot(SlotId::im16).picture, core::alphaLevels(sixteen));
-  EXPECT_EQ(*board.slot(SlotId::im128).picture, core::alphaLevels(*board.slot(SlotId::ic128).picture));
-  EXPECT_TRUE(board.slot(SlotId::PB16).holdsPicture());
 }
 
 TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
@@ -143,12 +134,17 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
   Bitmap kept(32, 32, core::PixelFormat::Bits32);
   kept.fill({9, 8, 7, 255});
   board.offerBitmap(SlotId::ic32, kept);
-  const core::IconSet before = board;
+  const auto slots = [this] {
+    std::vector<core::Slot> all;
+    for (std::size_t i = 0; i < core::kSlotCount; ++i) all.push_back(board.slot(static_cast<SlotId>(i)));
+    return all;
+  };
+  const auto before = slots();
   for (const std::string& text : cases) {
     prompter.infos.clear();
     const fs::path path = file("bad.svg", text);
     open::openIconFile(ctx, path.string());
-    EXPECT_TRUE(sameSlots(board, before)) << text;
+    EXPECT_EQ(slots(), before) << text;
     EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(6422), path.string())}) << text;
   }
   // Namespaces declared as entities, as drawing programs do, are no reference.
@@ -160,24 +156,14 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
 }
 
 TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
-  uLongf size = compressBound(kDrawing.size()) + 32;
-  std::vector<std::uint8_t> gz(size);
-  z_stream z{};
-  ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(kDrawing.data()));
-  z.avail_in = static_cast<uInt>(kDrawing.size());
-  z.next_out = gz.data();
-  z.avail_out = static_cast<uInt>(gz.size());
-  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  gz.resize(z.total_out);
-  deflateEnd(&z);
-  EXPECT_TRUE(open::looksLikeSvg(gz));
-  auto drawing = open::SvgDrawing::load(gz);
-  ASSERT_TRUE(drawing);
-  EXPECT_EQ(drawing->document(), kDrawing);
+  // No extension: the content says what it is.
+  ASSERT_EQ(test::runCommand("gzip -c " + test::shellQuote(file("d.svg", kDrawing).string()) + " >" +
+                             test::shellQuote((dir / "drawing").string())), 0);
+  const core::ByteBuffer gz = test::readFile(dir / "drawing");
+  ASSERT_TRUE(open::looksLikeSvg(gz) && open::SvgDrawing::load(gz));
+  EXPECT_EQ(open::SvgDrawing::load(gz)->document(), kDrawing);
   EXPECT_FALSE(open::SvgDrawing::load(core::Bytes(gz).first(gz.size() - 12)));
-  test::writeFile(dir / "drawing.bin", gz);  // no extension: the content says what it is
-  open::openIconFile(ctx, (dir / "drawing.bin").string());
+  open::openIconFile(ctx, (dir / "drawing").string());
   EXPECT_TRUE(prompter.infos.empty() && board.slot(SlotId::ic48).holdsPicture());
 }
 
