@@ -8,14 +8,17 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/slots.h"
+#include "core/string_table.h"
 
 namespace vexilo::open {
 
 namespace {
 
 constexpr int kUnsupportedFile = 6422;
+constexpr int kSvgFilter = 7407;
 constexpr std::size_t kSniffBytes = 4096;
 // A drawing's width and height in pixels: above zero, at most this, and this far from square.
 constexpr double kMaxSide = 1e6;
@@ -226,6 +229,15 @@ bool hasSvgExtension(std::string_view path) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension == ".svg" || extension == ".svgz";
+}
+
+std::string withSvgFilter(std::string filter, int langOffset) {
+  std::vector<std::size_t> bars;
+  for (std::size_t at = filter.find('|'); at != std::string::npos; at = filter.find('|', at + 1)) bars.push_back(at);
+  if (bars.size() < 3) return filter;
+  filter.insert(bars[bars.size() - 2] + 1, core::loadLocalString(kSvgFilter, langOffset) + "|");
+  filter.insert(bars[1], ";*.svg;*.svgz");
+  return filter;
 }
 
 std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {

@@ -31,6 +31,10 @@ bool looksLikeSvg(core::Bytes bytes);
 // Whether the path ends in .svg or .svgz (any case).
 bool hasSvgExtension(std::string_view path);
 
+// An open dialog's filter ("Name|patterns|Name|patterns...") with SVG drawings added to its
+// first list of patterns and as a pair of their own (string 7407) before its last pair.
+std::string withSvgFilter(std::string filter, int langOffset);
+
 class SvgDrawing {
  public:
   // The drawing, or nothing when the document is refused (not SVG, damaged, over a limit, an

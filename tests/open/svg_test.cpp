@@ -183,3 +183,10 @@ TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
   EXPECT_EQ(open::pictureAtSize(board, 20, &*drawing), drawing->render(20));
   EXPECT_EQ(open::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
 }
+
+TEST_F(Svg, TheImportDialogOffersDrawings) {
+  open::askFileToImport(ctx);
+  const std::string& filter = prompter.openDialogs.at(0).filter;
+  EXPECT_NE(filter.find("*.dll;*.svg;*.svgz|Icon Files|"), std::string::npos) << filter;
+  EXPECT_TRUE(filter.ends_with("|Executables|*.exe;*.dll|SVG Drawings|*.svg;*.svgz|All Files|*.*")) << filter;
+}
