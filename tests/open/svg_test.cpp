@@ -86,13 +86,11 @@ TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
       EXPECT_LE(worstDifference(*fresh.slot(id).picture, *reference, (side - side / rows) / 2), 1) << name << " " << side;
       EXPECT_EQ(fresh.slot(id).depth, 7);
     }
+    // The mini icon is the 16-pixel picture's top rows, the masks the pictures' alpha.
+    const Bitmap& sixteen = *fresh.slot(SlotId::ic16).picture;
+    EXPECT_EQ(fresh.slot(SlotId::ic12).picture->pixel(5, 11), sixteen.pixel(5, 11));
+    EXPECT_EQ(*fresh.slot(SlotId::im16).picture, core::alphaLevels(sixteen));
   }
-  // The board's own slots of the square drawing: the mini icon the 16-pixel picture's top rows,
-  // the masks its alpha.
-  open::openIconFile(ctx, (dir / "logo.svg").string());
-  const Bitmap& sixteen = *board.slot(SlotId::ic16).picture;
-  EXPECT_EQ(board.slot(SlotId::ic12).picture->pixel(5, 11), sixteen.pixel(5, 11));
-  EXPECT_EQ(*board.slot(SlotId::im16).picture, core::alphaLevels(sixteen));
 }
 
 TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
