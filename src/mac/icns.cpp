@@ -6,10 +6,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "core/parallel.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 #include "mac/icon_elements.h"
@@ -156,8 +158,7 @@ const core::ElementType* largeElementOf(SlotId slot) {
   }
 }
 
-void writeLargeElement(core::IconSet& board, core::ByteBuffer& out, SlotId slot) {
-  const auto png = core::encodeShownPng(board.controlPicture32(slot));
+void writeLargeElement(core::ByteBuffer& out, SlotId slot, const std::optional<core::ByteBuffer>& png) {
   if (!png) return;
   const core::FourCC& code = largeElementOf(slot)->code;
   out.insert(out.end(), code.begin(), code.end());
@@ -181,8 +182,13 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   for (const Size& s : kSizes)
     if (board.slot(s.colour).filled()) writeElement32(board, out, s.colour, s.pixels, s.mask);
-  for (SlotId large : core::kLargeSlots)
-    if (board.slot(large).filled()) writeLargeElement(board, out, large);
+  // The PNG elements, the slow part, are encoded side by side.
+  std::array<std::optional<core::ByteBuffer>, core::kLargeSlots.size()> pngs;
+  core::parallelFor(pngs.size(), core::hardwareThreads(), [&](std::size_t i) {
+    if (board.slot(core::kLargeSlots[i]).filled())
+      pngs[i] = core::encodeShownPng(std::as_const(board).controlPicture32(core::kLargeSlots[i]));
+  });
+  for (std::size_t i = 0; i < pngs.size(); ++i) writeLargeElement(out, core::kLargeSlots[i], pngs[i]);
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
 }
@@ -193,7 +199,7 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
   if (!large && !hasElement32(size)) return std::nullopt;
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   if (large)
-    writeLargeElement(board, out, slot);
+    writeLargeElement(out, slot, core::encodeShownPng(board.controlPicture32(slot)));
   else
     writeElement32(board, out, slot, size, std::nullopt);
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
