@@ -207,8 +207,10 @@ Batch mode:
   --batch OUTDIR              convert every INPUT on its own, as a call of its own would;
                               folders are walked (a .iconset folder is one input). The
                               outputs are given without a name and go to
-                              OUTDIR/<path under the folder given>/<name>.<ext> (name: the
-                              input's without extension, or whole where two would meet;
+                              OUTDIR/<path>/<name>.<ext> (path: the input's folder as given
+                              when relative, or the path under the folder given; name: the
+                              input's without extension, or whole where another file of its
+                              folder has that name;
                               a --slot output adds -<slot>; .bin for MacBinary outputs,
                               -rsrc.bin for --macbinary-resource, -custom.bin for
                               --custom-icon). Inputs whose outputs are all newer are

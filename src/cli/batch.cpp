@@ -90,26 +90,37 @@ bool upToDate(const fs::path& input, const std::vector<fs::path>& outputs) {
 std::vector<BatchItem> batchItems(const std::vector<std::string>& inputs) {
   std::vector<BatchItem> items;
   for (const std::string& input : inputs) {
+    // A relative path that stays below the current folder is kept under OUTDIR, so that a
+    // folder converted whole and its files handed out one by one land in the same places.
+    const fs::path given = fs::path(input).lexically_normal();
+    const bool kept = given.is_relative() && !given.empty() && *given.begin() != "..";
     if (!isFolderInput(input)) {
-      items.push_back({input, {}, {}});
+      items.push_back({input, kept ? given.parent_path() : fs::path(), {}});
       continue;
     }
-    for (const fs::path& relative : walk(input)) items.push_back({fs::path(input) / relative, relative.parent_path(), {}});
+    const fs::path base = kept && given != "." ? given : fs::path();
+    for (const fs::path& relative : walk(input))
+      items.push_back({fs::path(input) / relative, (base / relative).parent_path(), {}});
   }
-  // Named after the file without its extension; where two of one folder would meet, whole;
-  // where even those meet (the same name given from two folders), numbered in order.
-  std::map<std::pair<fs::path, std::string>, int> stems, whole, used;
-  for (const BatchItem& item : items) {
-    ++stems[{item.dir, item.input.stem().string()}];
-    ++whole[{item.dir, item.input.filename().string()}];
-  }
+  // Named after the file without its extension, or whole where another file of its folder has
+  // that stem (a.icns, a.ico): found on disk, not among the inputs, so the name is the same
+  // however the inputs are split between calls. Names that still meet (the same file name
+  // given from two folders) are numbered in order.
+  std::map<fs::path, std::map<std::string, int>> stemsIn;
+  const auto stemCount = [&](const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    auto [at, fresh] = stemsIn.try_emplace(folder);
+    std::error_code ec;
+    if (fresh)
+      for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        ++at->second[it->path().stem().string()];
+    return at->second[file.stem().string()];
+  };
+  std::map<fs::path, int> used;
   for (BatchItem& item : items) {
-    const std::string stem = item.input.stem().string(), file = item.input.filename().string();
-    item.name = stems[{item.dir, stem}] == 1 ? stem : file;
-    if (stems[{item.dir, stem}] > 1 && whole[{item.dir, file}] > 1) {
-      const int n = ++used[{item.dir, file}];
-      if (n > 1) item.name += "~" + std::to_string(n);
-    }
+    item.name = stemCount(item.input) > 1 ? item.input.filename().string() : item.input.stem().string();
+    const int n = ++used[item.dir / item.name];
+    if (n > 1) item.name += "~" + std::to_string(n);
   }
   return items;
 }

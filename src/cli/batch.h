@@ -19,7 +19,8 @@ struct BatchItem {
 };
 
 // The inputs in order, folders walked in name order (a .iconset folder is one input), each
-// named after its file without extension, or with it where two of one folder would meet.
+// named after its file without extension, or with it where its folder holds another file of
+// that stem; each under its path as given when that is relative, else under the folder given.
 std::vector<BatchItem> batchItems(const std::vector<std::string>& inputs);
 
 // The name an output of the batch gets after the input's name: ".icns", "-ic32.png", ...

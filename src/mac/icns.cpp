@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/coded_picture_size.h"
 #include "core/element_types.h"
 #include "core/file_io.h"
 #include "core/parallel.h"
@@ -71,6 +72,19 @@ std::string typeName(core::Bytes code) {
   return out;
 }
 
+// Whether `data` is a PNG or JPEG 2000 picture that the depth rule would throw away unseen: an
+// earlier element of this reading already gave a 32-bit picture to the slot of its size, which
+// keeps the first of equal depths, and no pasteboard takes pictures of its width. Decoding it
+// (ic13 after ic08, ic14 after ic10, each hundreds of milliseconds at 1024 pixels) is skipped.
+bool keptAlready(const core::DecodedFamily& family, core::Bytes data) {
+  const auto size = core::codedPictureSize(data);
+  if (!size || core::widthClassOf(size->width)) return false;
+  const auto slot = core::colourSlotOf(size->width, size->height);
+  return slot && std::any_of(family.pictures.begin(), family.pictures.end(), [&](const core::DecodedPicture& p) {
+           return p.slot == slot && p.bitmap.format() == core::PixelFormat::Bits32;
+         });
+}
+
 }  // namespace
 
 // An "icns" header met anywhere (an icns resource starts with one) is passed over: its length
@@ -109,7 +123,7 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
       if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
     } else if (type->role == core::ElementRole::Ignored) {
     } else if (type->bits == 32) {
-      if (data.empty()) {
+      if (data.empty() || keptAlready(family, data)) {
       } else if (auto picture = decodeEncodedPicture(data, type->width)) {
         offerDecodedPicture(family, std::move(*picture));
       } else if (const core::ElementType* classic = classicType(*type)) {
