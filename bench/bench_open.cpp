@@ -3,6 +3,9 @@
 // (Debian's, through the system Python), which decodes every size it offers.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/history.h"
+#include "imageops/rotation.h"
 #include "mac/icns.h"
 
 using namespace vexilo;
@@ -49,8 +54,35 @@ void BM_Pillow(benchmark::State& state, const char* name) {
   }
 }
 
+// The Undo history's worst case: fifty steps each turning ic1024, holding the 1024-pixel
+// picture of pillow3, all kept. "history_MB" is what the steps hold (fifty 4 MB pictures as they
+// are would be 200 MB); "peak_MB" the most the process held.
+void BM_History_FiftyTurnsOf1024(benchmark::State& state) {
+  const core::DecodedFamily family = mac::decodeIcns(readAll(kIcns / "pillow_pillow3.icns"));
+  const auto large = std::find_if(family.pictures.begin(), family.pictures.end(),
+                                  [](const core::DecodedPicture& p) { return p.bitmap.width() == 1024; });
+  if (large == family.pictures.end()) return state.SkipWithError("the shared corpus is missing");
+  double bytes = 0;
+  for (auto _ : state) {
+    core::IconSet board;
+    board.offerBitmap(core::SlotId::ic1024, large->bitmap);
+    core::BoardHistory history;
+    for (std::size_t k = 0; k < core::BoardHistory::kMaxSteps; ++k) {
+      history.begin(board);
+      imageops::turnSlot(board, core::SlotId::ic1024, imageops::Turn::Left);
+      history.commit(board);
+    }
+    bytes = static_cast<double>(history.pictureBytes());
+  }
+  state.counters["history_MB"] = bytes / (1 << 20);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
 }  // namespace
 
+BENCHMARK(BM_History_FiftyTurnsOf1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Open, pillow3_jpeg2000, "pillow_pillow3.icns")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pillow, pillow3_jpeg2000, "pillow_pillow3.icns")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, pillow_png, "pillow_pillow.icns")->Unit(benchmark::kMillisecond);
