@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -31,7 +32,7 @@ std::vector<fs::path> walk(const fs::path& folder) {
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    if (it->is_directory(ec) && !isFolderInput(path)) {
+    if (it->is_directory(ec) && !isFolderInput(path)) {  // an .iconset folder: one input, not entered
       it.disable_recursion_pending();
       found.push_back(fs::relative(path, folder, ec));
     } else if (it->is_regular_file(ec)) {
@@ -73,8 +74,10 @@ struct Result {
   std::vector<std::string> messages;
 };
 
-// Whether every output exists and is newer than the input (then the input is skipped).
+// Whether there are outputs and every one exists and is newer than the input (then the input
+// is skipped).
 bool upToDate(const fs::path& input, const std::vector<fs::path>& outputs) {
+  if (outputs.empty()) return false;
   std::error_code ec;
   const auto since = fs::last_write_time(input, ec);
   if (ec) return false;
