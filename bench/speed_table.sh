@@ -18,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 best() {
   local t best=""
   for _ in 1 2 3 4 5; do
-    t="$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)"
+    /usr/bin/time -o "$work/time" -f %e "$@" >/dev/null 2>&1
+    t="$(tail -1 "$work/time")"
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best="$t"; fi
   done
   echo "$best"
