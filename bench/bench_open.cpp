@@ -3,13 +3,22 @@
 // (Debian's, through the system Python), which decodes every size it offers.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include <png.h>
+
+#include "core/history.h"
+#include "core/png_codec.h"
+#include "imageops/rotation.h"
 #include "mac/icns.h"
 
 using namespace vexilo;
@@ -49,8 +58,96 @@ void BM_Pillow(benchmark::State& state, const char* name) {
   }
 }
 
+// The Undo history's worst case: fifty steps each turning ic1024, holding the 1024-pixel
+// picture of pillow3, all kept. "history_MB" is what the steps hold (fifty 4 MB pictures as they
+// are would be 200 MB); "peak_MB" the most the process held.
+void BM_History_FiftyTurnsOf1024(benchmark::State& state) {
+  const core::DecodedFamily family = mac::decodeIcns(readAll(kIcns / "pillow_pillow3.icns"));
+  const auto large = std::find_if(family.pictures.begin(), family.pictures.end(),
+                                  [](const core::DecodedPicture& p) { return p.bitmap.width() == 1024; });
+  if (large == family.pictures.end()) return state.SkipWithError("the shared corpus is missing");
+  double bytes = 0;
+  for (auto _ : state) {
+    core::IconSet board;
+    board.offerBitmap(core::SlotId::ic1024, large->bitmap);
+    core::BoardHistory history;
+    for (std::size_t k = 0; k < core::BoardHistory::kMaxSteps; ++k) {
+      history.begin(board);
+      imageops::turnSlot(board, core::SlotId::ic1024, imageops::Turn::Left);
+      history.commit(board);
+    }
+    bytes = static_cast<double>(history.pictureBytes());
+  }
+  state.counters["history_MB"] = bytes / (1 << 20);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// PNG writing: our encoder against libpng at its defaults (zlib level 6, adaptive filters), on
+// the 32-bit pictures of 256 pixels and more in the corpus's icns files. Each row encodes them
+// all; "KB" counts the files' bytes, "ratio" ours over libpng's (the worst single picture's in
+// "worst").
+std::vector<core::Bitmap> largePictures() {
+  std::vector<core::Bitmap> pictures;
+  for (const auto& entry : std::filesystem::directory_iterator(kIcns)) {
+    if (!entry.is_regular_file()) continue;
+    for (core::DecodedPicture& p : mac::decodeIcns(readAll(entry.path())).pictures)
+      if (p.bitmap.width() >= 256 && p.bitmap.format() == core::PixelFormat::Bits32) pictures.push_back(std::move(p.bitmap));
+  }
+  return pictures;
+}
+
+std::size_t libpngSize(const core::Bitmap& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width());
+  image.height = static_cast<png_uint_32>(picture.height());
+  image.format = PNG_FORMAT_BGRA;
+  const auto stride = static_cast<png_int_32>(picture.stride());
+  png_alloc_size_t size = 0;
+  png_image_write_get_memory_size(image, size, 0, picture.data().data(), stride, nullptr);
+  core::ByteBuffer out(size);
+  png_image_write_to_memory(&image, out.data(), &size, 0, picture.data().data(), stride, nullptr);
+  png_image_free(&image);
+  return size;
+}
+
+void BM_EncodePng(benchmark::State& state, bool ours) {
+  const std::vector<core::Bitmap> pictures = largePictures();
+  if (pictures.empty()) return state.SkipWithError("the shared corpus is missing");
+  double bytes = 0, worst = 0, theirs = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const core::Bitmap& p : pictures) bytes += static_cast<double>(ours ? core::encodePng(p)->size() : libpngSize(p));
+  }
+  for (const core::Bitmap& p : pictures) {
+    const double size = static_cast<double>(ours ? core::encodePng(p)->size() : libpngSize(p));
+    const double reference = static_cast<double>(libpngSize(p));
+    theirs += reference;
+    worst = std::max(worst, size / reference);
+  }
+  state.counters["pictures"] = static_cast<double>(pictures.size());
+  state.counters["KB"] = bytes / 1024;
+  state.counters["ratio"] = bytes / theirs;
+  state.counters["worst"] = worst;
+}
+
+// One 1024-pixel picture (pillow3's), the goal being 20 ms on one core.
+void BM_EncodePng1024(benchmark::State& state, bool ours) {
+  const std::vector<core::Bitmap> pictures = largePictures();
+  const auto large = std::find_if(pictures.begin(), pictures.end(), [](const core::Bitmap& p) { return p.width() == 1024; });
+  if (large == pictures.end()) return state.SkipWithError("the shared corpus is missing");
+  for (auto _ : state) benchmark::DoNotOptimize(ours ? core::encodePng(*large)->size() : libpngSize(*large));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_EncodePng1024, ours, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodePng1024, libpng_default, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodePng, corpus_ours, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EncodePng, corpus_libpng_default, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_History_FiftyTurnsOf1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Open, pillow3_jpeg2000, "pillow_pillow3.icns")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pillow, pillow3_jpeg2000, "pillow_pillow3.icns")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, pillow_png, "pillow_pillow.icns")->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #
 # What each row runs for one input file:
 #   vexilo-convert        vexilo-convert IN --icns OUT.icns --ico OUT.ico
+#   vexilo --batch        one call a round for every input: vexilo-convert --batch OUTDIR --icns --ico IN...
 #   icnsutils+icoutils    icns2png -x (icns) or icotool -x (ico) to PNGs, then png2icns and icotool -c
 #   ImageMagick           convert IN OUT.ico, and convert IN to PNGs then png2icns for the icns
 #                         (ImageMagick 6 has no icns coder: icns inputs fail in this row)
@@ -68,19 +69,36 @@ run_magick() {
   [ -e "${files[0]}" ] && png2icns "$2.icns" "${files[@]}" >/dev/null 2>&1
 }
 
+# The batch row converts a round's inputs in one call; its report names each input's outputs.
+run_batch_round() {
+  "$convert_bin" --batch "$work/batch-$1" --force --report "$work/batch-$1.jsonl" --icns --ico "${inputs[@]}" >/dev/null 2>&1
+}
+batch_ok() {
+  /usr/bin/python3 -c '
+import json, os, sys
+ok = 0
+for line in open(sys.argv[1]):
+    outs = json.loads(line)["outputs"]
+    big = lambda ext, n: any(o.endswith(ext) and os.path.getsize(o) > n for o in outs)
+    ok += big(".icns", 8) and big(".ico", 6)
+print(ok)' "$1" 2>/dev/null || echo 0
+}
+
 now() { date +%s.%N; }
 
 printf '%d files (%s), %d round(s)\n\n' "${#inputs[@]}" "$shared/corpus/{icns,ico}" "$rounds"
 printf '%-20s %6s %6s %9s %10s\n' "tool" "files" "ok" "seconds" "files/s"
-for row in vexilo icnsutils magick; do
+for row in vexilo batch icnsutils magick; do
   case "$row" in
     vexilo) label="vexilo-convert" ;;
+    batch) label="vexilo --batch" ;;
     icnsutils) label="icnsutils+icoutils" ;;
     magick) label="ImageMagick" ;;
   esac
   start="$(now)"
   {  # stderr closed over the loop: a peer's crash is not reported on the terminal
     for ((r = 0; r < rounds; r++)); do
+      if [ "$row" = batch ]; then run_batch_round "$r"; continue; fi
       for i in "${!inputs[@]}"; do
         "run_$row" "${inputs[$i]}" "$work/$row-$r-$i"
       done
@@ -88,9 +106,13 @@ for row in vexilo icnsutils magick; do
   } 2>/dev/null
   end="$(now)"
   ok=0
-  for i in "${!inputs[@]}"; do
-    made "$work/$row-$((rounds - 1))-$i" && ok=$((ok + 1))
-  done
+  if [ "$row" = batch ]; then
+    ok="$(batch_ok "$work/batch-$((rounds - 1)).jsonl")"
+  else
+    for i in "${!inputs[@]}"; do
+      made "$work/$row-$((rounds - 1))-$i" && ok=$((ok + 1))
+    done
+  fi
   total=$((rounds * ${#inputs[@]}))
   awk -v l="$label" -v n="${#inputs[@]}" -v ok="$ok" -v s="$start" -v e="$end" -v t="$total" \
     'BEGIN { d = e - s; printf "%-20s %6d %6d %9.2f %10.1f\n", l, n, ok, d, t / d }'

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace vexilo::cli {
@@ -72,6 +73,12 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
   bool optionsEnded = false;
   std::string pendingSlot;  // a --slot no output has used yet
   std::optional<core::SlotId> slot;
+  // In batch mode the outputs take no file name: look for --batch before reading them.
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--batch" || arg.starts_with("--batch=")) parsed.batchDir = "";
+  }
+  const bool batch = parsed.batchDir.has_value();
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -131,6 +138,20 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
       const auto text = value();
       if (!text || !plainFileName(*text)) error = "--name takes a file name without a folder";
       else parsed.iconName = *text;
+    } else if (name == "--batch") {
+      const auto dir = value();
+      if (!dir || dir->empty()) error = "--batch needs a folder";
+      else parsed.batchDir = *dir;
+    } else if (name == "-j" || name == "--jobs") {
+      const auto text = value();
+      const int jobs = text && text->find_first_not_of("0123456789") == std::string::npos && text->size() < 5
+                           ? std::atoi(text->c_str()) : 0;
+      if (jobs < 1) error = name + " takes a number of jobs from 1";
+      else parsed.jobs = static_cast<unsigned>(jobs);
+    } else if (name == "--report") {
+      const auto file = value();
+      if (!file || file->empty()) error = "--report needs a file name";
+      else parsed.reportPath = *file;
     } else if (name == "--slot") {
       const auto text = value();
       const auto id = text ? core::slotFromName(*text) : std::nullopt;
@@ -146,6 +167,14 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
         if (o.name == name) option = &o;
       if (!option) {
         error = "unknown option " + name;
+      } else if (batch) {
+        if (inlineValue) error = name + " takes no file name in batch mode";
+        else if (needsSlot(option->kind) && !slot) error = name + " writes one slot: give --slot NAME before it";
+        else {
+          const bool single = takesSlot(option->kind) && slot;
+          parsed.outputs.push_back({option->kind, "", single ? slot : std::nullopt});
+          if (single) pendingSlot.clear();
+        }
       } else if (const auto path = value(); !path || path->empty()) {
         error = name + (option->kind == OutputKind::Iconset || option->kind == OutputKind::Hicolor ? " needs a folder name" : " needs a file name");
       } else if (needsSlot(option->kind) && !slot) {
@@ -163,11 +192,14 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
                                    [](const Output& o) { return o.kind == OutputKind::Hicolor; });
   if (hicolor != !parsed.iconName.empty()) return std::string("--hicolor and --name go together");
   if (parsed.inputs.empty()) return std::string("no input file");
+  if (!batch && (parsed.jobs || parsed.reportPath)) return std::string("-j and --report go with --batch");
+  if (batch && (parsed.list || parsed.dumpDir)) return std::string("--list and --dump do not go with --batch");
   return parsed;
 }
 
 std::string usageText() {
   return R"(Usage: vexilo-convert [options] INPUT...
+       vexilo-convert --batch OUTDIR [-j N] [--report FILE] [options] INPUT...
 
 Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bmp, JPEG, PNG,
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
@@ -218,6 +250,22 @@ The board:
                               output: name, width, height, recorded depth (1-7)
   --dump DIR                  write DIR/<slot>.png (8-bit RGBA, the pixels as stored) for
                               every slot holding a picture, and DIR/board.txt (as --list)
+
+Batch mode:
+  --batch OUTDIR              convert every INPUT on its own, as a call of its own would;
+                              folders are walked (a .iconset folder is one input). The
+                              outputs are given without a name and go to
+                              OUTDIR/<path>/<name>.<ext> (path: the input's folder as given
+                              when relative, or the path under the folder given; name: the
+                              input's without extension, or whole where another file of its
+                              folder has that name;
+                              a --slot output adds -<slot>; .bin for MacBinary outputs,
+                              -rsrc.bin for --macbinary-resource, -custom.bin for
+                              --custom-icon). Inputs whose outputs are all newer are
+                              skipped unless --force. Exit status: the worst input's
+  -j, --jobs N                inputs converted at once (one per core by default)
+  --report FILE               one JSON line per input: input, status, skipped, slots
+                              filled, outputs written, messages
 
 Other options:
   --force                     replace existing files, the files of an existing .iconset

@@ -37,6 +37,10 @@ struct Arguments {
   bool force = false;
   bool help = false;
   int langOffset = 0;
+  // --batch OUTDIR: every input converted on its own into OUTDIR (outputs then take no name).
+  std::optional<std::string> batchDir;
+  unsigned jobs = 0;  // -j: inputs converted at once; 0: one per core
+  std::optional<std::string> reportPath;
 };
 
 // The arguments after the program name, or the text saying what is wrong with them.

@@ -146,15 +146,22 @@ class Run {
 
 }  // namespace
 
-int runConversion(const Arguments& args, std::ostream& out, std::ostream& err) {
+int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, ConversionReport* report) {
   Run run(args, err);
   const bool inputsRead = run.read();
+  if (report)
+    for (std::size_t i = 0; i < core::kSlotCount; ++i)
+      report->slotsFilled += holdsPicture(run.board(), static_cast<core::SlotId>(i));
   if (args.fillSizes) run.createSizes();
   if (args.mask) run.createMasks();
   if (args.list) out << boardListing(run.board()) << std::flush;
   bool written = true;
   if (args.dumpDir) written = run.dump(*args.dumpDir);
-  for (const Output& output : args.outputs) written = run.write(output) && written;
+  for (const Output& output : args.outputs) {
+    const bool done = run.write(output);
+    if (done && report) report->written.push_back(output.path);
+    written = done && written;
+  }
   if (!inputsRead) return kExitInput;
   return written ? kExitOk : kExitOutput;
 }

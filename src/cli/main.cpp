@@ -5,7 +5,16 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/batch.h"
 #include "cli/convert.h"
+
+#ifdef _WIN32
+#include <io.h>
+static bool stderrIsTerminal() { return _isatty(_fileno(stderr)); }
+#else
+#include <unistd.h>
+static bool stderrIsTerminal() { return isatty(STDERR_FILENO); }
+#endif
 
 int main(int argc, char** argv) {
   using namespace vexilo::cli;
@@ -20,5 +29,6 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return kExitOk;
   }
+  if (arguments.batchDir) return runBatch(arguments, std::cerr, stderrIsTerminal());
   return runConversion(arguments, std::cout, std::cerr);
 }

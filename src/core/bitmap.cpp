@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <unordered_map>
 
 #include "core/bytes.h"
 #include "core/palettes.h"
+#include "core/parallel.h"
 
 namespace vexilo::core {
 
@@ -17,6 +19,42 @@ std::uint8_t widen6(unsigned v) { return static_cast<std::uint8_t>((v << 2) | (v
 
 // Above this many pixels, the nearest-colour search goes by cells of the colour cube.
 constexpr std::size_t kCellSearchPixels = 64 * 64;
+
+// The cell search of a palette: those of the Macintosh palettes and black and white, which the
+// colour depth commands use, built once; any other in `own`.
+const NearestColour& searchFor(const Palette& palette, std::optional<NearestColour>& own) {
+  if (palette == macPalette256()) {
+    static const NearestColour search(macPalette256());
+    return search;
+  }
+  if (palette == macPalette16()) {
+    static const NearestColour search(macPalette16());
+    return search;
+  }
+  if (palette == monoPalette()) {
+    static const NearestColour search(monoPalette());
+    return search;
+  }
+  return own.emplace(palette);
+}
+
+// A row of palette indices (a byte each, padded to a multiple of 8) packed at `bits` a pixel,
+// the leftmost pixel in the high bits.
+void packIndices(const std::vector<std::uint8_t>& indices, int bits, std::span<std::uint8_t> row) {
+  const std::uint8_t* i = indices.data();
+  switch (bits) {
+    case 8: std::copy_n(i, row.size(), row.begin()); break;
+    case 4:
+      for (std::size_t k = 0; k < row.size(); ++k) row[k] = static_cast<std::uint8_t>(i[2 * k] << 4 | (i[2 * k + 1] & 15));
+      break;
+    default:
+      for (std::size_t k = 0; k < row.size(); ++k, i += 8) {
+        unsigned byte = 0;
+        for (int b = 0; b < 8; ++b) byte = byte << 1 | (i[b] & 1u);
+        row[k] = static_cast<std::uint8_t>(byte);
+      }
+  }
+}
 
 std::uint32_t key(Bgra c) {
   return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
@@ -157,12 +195,22 @@ void Bitmap::convertTo(PixelFormat target, const Palette& palette) {
       out.palette_.size() <= 256) {
     // Large pictures may hold many colours: each one's search is cut to the candidates of its
     // cell of the colour cube.
-    const NearestColour nearest(out.palette_);
+    std::optional<NearestColour> own;
+    const NearestColour& nearest = searchFor(out.palette_, own);
     const std::size_t bytes = format_ == PixelFormat::Bits32 ? 4 : 3;
-    for (int y = 0; y < height_; ++y) {
-      const std::uint8_t* p = row(y).data();
-      for (int x = 0; x < width_; ++x, p += bytes) out.setIndex(x, y, nearest({p[2], p[1], p[0]}));
-    }
+    const int bits = bitsPerPixel(target);
+    // Bands of rows on every core, each row's indices found first and then packed.
+    constexpr int kBand = 32;
+    parallelFor(static_cast<std::size_t>((height_ + kBand - 1) / kBand), hardwareThreads(), [&](std::size_t band) {
+      std::vector<std::uint8_t> indices(static_cast<std::size_t>(width_) + 7, 0);
+      const int end = std::min(height_, static_cast<int>(band + 1) * kBand);
+      for (int y = static_cast<int>(band) * kBand; y < end; ++y) {
+        const std::uint8_t* p = row(y).data();
+        for (int x = 0; x < width_; ++x, p += bytes)
+          indices[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(nearest({p[2], p[1], p[0]}));
+        packIndices(indices, bits, out.row(y));
+      }
+    });
   } else if (isIndexed(target)) {
     // Pictures hold few distinct colours: remember each one's nearest entry.
     std::unordered_map<std::uint32_t, int> nearest;

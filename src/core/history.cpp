@@ -1,6 +1,65 @@
 #include "core/history.h"
 
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <memory>
+
 namespace vexilo::core {
+
+namespace {
+
+// Pictures below this many bytes (a 128-pixel picture is 64 KB) are kept as they are.
+constexpr std::size_t kPackedBytes = 64 * 1024;
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Each byte less the same byte of the pixel before (PNG's Sub filter over the whole buffer):
+// smooth pictures turn into runs that deflate well.
+std::size_t pixelBytes(PixelFormat f) { return std::max(1, bitsPerPixel(f) / 8); }
+
+}  // namespace
+
+BoardHistory::KeptSlot BoardHistory::keep(SlotId id, Slot slot) {
+  KeptSlot kept{id, std::move(slot), std::nullopt};
+  std::optional<Bitmap>& picture = kept.slot.picture;
+  if (!picture || picture->data().size() < kPackedBytes) return kept;
+  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
+  if (!compressor) return kept;
+  ByteBuffer pixels = picture->data();
+  const std::size_t bpp = pixelBytes(picture->format());
+  for (std::size_t i = pixels.size(); i-- > bpp;) pixels[i] = static_cast<std::uint8_t>(pixels[i] - pixels[i - bpp]);
+  ByteBuffer deflated(libdeflate_deflate_compress_bound(compressor.get(), pixels.size()));
+  deflated.resize(libdeflate_deflate_compress(compressor.get(), pixels.data(), pixels.size(), deflated.data(), deflated.size()));
+  if (deflated.empty() || deflated.size() >= pixels.size()) return kept;  // kept as it is
+  deflated.shrink_to_fit();
+  kept.packed = KeptSlot::Packed{picture->width(), picture->height(), picture->format(), picture->palette(),
+                                 pixels.size(), std::move(deflated)};
+  picture.reset();
+  return kept;
+}
+
+Slot BoardHistory::restore(KeptSlot& kept) {
+  Slot slot = std::move(kept.slot);
+  if (const auto& p = kept.packed) {
+    Bitmap picture(p->width, p->height, p->format, p->palette);
+    const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
+    std::size_t size = 0;
+    // Inflating what was deflated here fails only without memory: the picture comes back blank.
+    ByteBuffer& pixels = picture.data();
+    if (decompressor && pixels.size() == p->size)
+      libdeflate_deflate_decompress(decompressor.get(), p->deflated.data(), p->deflated.size(), pixels.data(), p->size, &size);
+    const std::size_t bpp = pixelBytes(p->format);
+    for (std::size_t i = bpp; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(pixels[i] + pixels[i - bpp]);
+    slot.picture = std::move(picture);
+  }
+  return slot;
+}
 
 void BoardHistory::begin(const IconSet& board) {
   if (depth_++ == 0) before_ = board;
@@ -13,7 +72,7 @@ bool BoardHistory::commit(const IconSet& board) {
   for (std::size_t i = 0; i < kSlotCount; ++i) {
     const auto id = static_cast<SlotId>(i);
     if (before_->slot(id) == board.slot(id)) continue;
-    step.changed.emplace_back(id, std::move(before_->slot(id)));
+    step.changed.push_back(keep(id, std::move(before_->slot(id))));
     changed = true;
   }
   for (std::size_t k = 0; k < kPasteboards.size(); ++k) {
@@ -29,7 +88,10 @@ bool BoardHistory::commit(const IconSet& board) {
 }
 
 void BoardHistory::exchange(IconSet& board, Step& step) {
-  for (auto& [id, slot] : step.changed) std::swap(board.slot(id), slot);
+  for (KeptSlot& kept : step.changed) {
+    Slot back = restore(kept);
+    kept = keep(kept.id, std::exchange(board.slot(kept.id), std::move(back)));
+  }
   for (std::size_t k = 0; k < kPasteboards.size(); ++k) std::swap(board.cursor(kPasteboards[k]), step.cursors[k]);
 }
 
@@ -48,7 +110,8 @@ std::size_t BoardHistory::pictureBytes() const {
   std::size_t bytes = 0;
   for (const auto* steps : {&done_, &undone_})
     for (const Step& step : *steps)
-      for (const auto& [id, slot] : step.changed) bytes += slot.picture ? slot.picture->data().size() : 0;
+      for (const KeptSlot& kept : step.changed)
+        bytes += kept.packed ? kept.packed->deflated.size() : kept.slot.picture ? kept.slot.picture->data().size() : 0;
   return bytes;
 }
 

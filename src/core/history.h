@@ -35,8 +35,25 @@ class BoardHistory {
   std::size_t pictureBytes() const;
 
  private:
+  // A slot as a step keeps it: a large picture's pixels deflated (undoing fifty turns of a
+  // 1024-pixel picture would otherwise hold 200 MB), the rest as it is.
+  struct KeptSlot {
+    SlotId id;
+    Slot slot;  // its picture left out when packed
+    struct Packed {
+      int width, height;
+      PixelFormat format;
+      Palette palette;
+      std::size_t size;  // bytes of pixels
+      ByteBuffer deflated;
+    };
+    std::optional<Packed> packed;
+  };
+  static KeptSlot keep(SlotId id, Slot slot);
+  static Slot restore(KeptSlot& kept);
+
   struct Step {
-    std::vector<std::pair<SlotId, Slot>> changed;
+    std::vector<KeptSlot> changed;
     std::array<PasteboardCursor, 4> cursors;
   };
   static void exchange(IconSet& board, Step& step);

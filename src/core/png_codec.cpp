@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/png_encoder.h"
+
 namespace vexilo::core {
 
 bool embeddedSizeAllowed(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel) {
@@ -27,6 +29,11 @@ struct PngImage {
   PngImage& operator=(const PngImage&) = delete;
 };
 
+std::optional<ByteBuffer> nonEmpty(ByteBuffer bytes) {
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decodePng(Bytes data) {
@@ -46,22 +53,11 @@ std::optional<Bitmap> decodePng(Bytes data) {
 
 std::optional<ByteBuffer> encodePng(const Bitmap& picture) {
   if (picture.empty()) return std::nullopt;
+  if (picture.format() == PixelFormat::Bits32)  // already rows of blue, green, red, alpha bytes
+    return nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
   Bitmap copy = picture;
-  copy.convertTo(PixelFormat::Bits32);  // rows of blue, green, red, alpha bytes
-  PngImage png;
-  png.image.width = static_cast<png_uint_32>(copy.width());
-  png.image.height = static_cast<png_uint_32>(copy.height());
-  png.image.format = PNG_FORMAT_BGRA;
-  const auto stride = static_cast<png_int_32>(copy.stride());
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(png.image, size, 0, copy.data().data(), stride, nullptr))
-    return std::nullopt;
-  ByteBuffer out(size);
-  if (!png_image_write_to_memory(&png.image, out.data(), &size, 0, copy.data().data(), stride,
-                                 nullptr))
-    return std::nullopt;
-  out.resize(size);
-  return out;
+  copy.convertTo(PixelFormat::Bits32);
+  return nonEmpty(encodeBgraPng(copy.data(), copy.width(), copy.height(), copy.stride()));
 }
 
 std::optional<ByteBuffer> encodeShownPng(const Bitmap& picture) {

@@ -1,5 +1,5 @@
-// PNG pictures through libpng: decoding into 32-bit pictures (blue, green, red, straight alpha)
-// and encoding any picture as 8-bit RGBA.
+// PNG pictures: decoding through libpng into 32-bit pictures (blue, green, red, straight alpha),
+// and encoding any picture as 8-bit RGBA through the fast writer of png_encoder.
 #pragma once
 
 #include <array>

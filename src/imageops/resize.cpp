@@ -6,6 +6,8 @@
 #include <numbers>
 #include <optional>
 
+#include "core/parallel.h"
+
 namespace vexilo::imageops {
 
 namespace {
@@ -135,21 +137,27 @@ std::vector<core::Bitmap> resizeLanczos(const core::Bitmap& picture, std::span<c
     resultOf.push_back(i);
   }
   // One pass down the source: each row premultiplied once, filtered across for every size whose
-  // window has reached it, and every output row whose window it completes made.
-  std::vector<float> line(static_cast<std::size_t>(width) * 4);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* p = source.row(y).data();
-    for (std::size_t i = 0; i < line.size(); i += 4) {
-      const float alpha = p[i + 3];
-      for (std::size_t c = 0; c < 3; ++c) line[i + c] = p[i + c] * alpha * (1.0f / 255.0f);
-      line[i + 3] = alpha;
+  // window has reached it, and every output row whose window it completes made. With several
+  // cores the sizes are dealt out among them, each making the pass for its share (every size
+  // is computed the same way on any of them).
+  const std::size_t workers = std::min<std::size_t>(core::hardwareThreads(), passes.size());
+  core::parallelFor(workers, static_cast<unsigned>(workers), [&](std::size_t worker) {
+    std::vector<float> line(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* p = source.row(y).data();
+      for (std::size_t i = 0; i < line.size(); i += 4) {
+        const float alpha = p[i + 3];
+        for (std::size_t c = 0; c < 3; ++c) line[i + c] = p[i + c] * alpha * (1.0f / 255.0f);
+        line[i + 3] = alpha;
+      }
+      for (std::size_t k = worker; k < passes.size(); k += workers) {
+        Pass& pass = passes[k];
+        if (pass.done == pass.out.height() || y < pass.down.first[pass.done]) continue;
+        filterRow(line.data(), pass.across, pass.ringRow(y));
+        while (pass.done < pass.out.height() && pass.windowEnd(pass.done) <= y + 1) pass.finishRow();
+      }
     }
-    for (Pass& pass : passes) {
-      if (pass.done == pass.out.height() || y < pass.down.first[pass.done]) continue;
-      filterRow(line.data(), pass.across, pass.ringRow(y));
-      while (pass.done < pass.out.height() && pass.windowEnd(pass.done) <= y + 1) pass.finishRow();
-    }
-  }
+  });
   for (std::size_t i = 0; i < passes.size(); ++i) results[resultOf[i]] = std::move(passes[i].out);
   return results;
 }

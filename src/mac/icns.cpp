@@ -6,10 +6,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/coded_picture_size.h"
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "core/parallel.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 #include "mac/icon_elements.h"
@@ -69,6 +72,19 @@ std::string typeName(core::Bytes code) {
   return out;
 }
 
+// Whether `data` is a PNG or JPEG 2000 picture that the depth rule would throw away unseen: an
+// earlier element of this reading already gave a 32-bit picture to the slot of its size, which
+// keeps the first of equal depths, and no pasteboard takes pictures of its width. Decoding it
+// (ic13 after ic08, ic14 after ic10, each hundreds of milliseconds at 1024 pixels) is skipped.
+bool keptAlready(const core::DecodedFamily& family, core::Bytes data) {
+  const auto size = core::codedPictureSize(data);
+  if (!size || core::widthClassOf(size->width)) return false;
+  const auto slot = core::colourSlotOf(size->width, size->height);
+  return slot && std::any_of(family.pictures.begin(), family.pictures.end(), [&](const core::DecodedPicture& p) {
+           return p.slot == slot && p.bitmap.format() == core::PixelFormat::Bits32;
+         });
+}
+
 }  // namespace
 
 // An "icns" header met anywhere (an icns resource starts with one) is passed over: its length
@@ -107,7 +123,7 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
       if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
     } else if (type->role == core::ElementRole::Ignored) {
     } else if (type->bits == 32) {
-      if (data.empty()) {
+      if (data.empty() || keptAlready(family, data)) {
       } else if (auto picture = decodeEncodedPicture(data, type->width)) {
         offerDecodedPicture(family, std::move(*picture));
       } else if (const core::ElementType* classic = classicType(*type)) {
@@ -156,8 +172,7 @@ const core::ElementType* largeElementOf(SlotId slot) {
   }
 }
 
-void writeLargeElement(core::IconSet& board, core::ByteBuffer& out, SlotId slot) {
-  const auto png = core::encodeShownPng(board.controlPicture32(slot));
+void writeLargeElement(core::ByteBuffer& out, SlotId slot, const std::optional<core::ByteBuffer>& png) {
   if (!png) return;
   const core::FourCC& code = largeElementOf(slot)->code;
   out.insert(out.end(), code.begin(), code.end());
@@ -181,8 +196,13 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   for (const Size& s : kSizes)
     if (board.slot(s.colour).filled()) writeElement32(board, out, s.colour, s.pixels, s.mask);
-  for (SlotId large : core::kLargeSlots)
-    if (board.slot(large).filled()) writeLargeElement(board, out, large);
+  // The PNG elements, the slow part, are encoded side by side.
+  std::array<std::optional<core::ByteBuffer>, core::kLargeSlots.size()> pngs;
+  core::parallelFor(pngs.size(), core::hardwareThreads(), [&](std::size_t i) {
+    if (board.slot(core::kLargeSlots[i]).filled())
+      pngs[i] = core::encodeShownPng(std::as_const(board).controlPicture32(core::kLargeSlots[i]));
+  });
+  for (std::size_t i = 0; i < pngs.size(); ++i) writeLargeElement(out, core::kLargeSlots[i], pngs[i]);
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
 }
@@ -193,7 +213,7 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
   if (!large && !hasElement32(size)) return std::nullopt;
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   if (large)
-    writeLargeElement(board, out, slot);
+    writeLargeElement(out, slot, core::encodeShownPng(board.controlPicture32(slot)));
   else
     writeElement32(board, out, slot, size, std::nullopt);
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));

@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/interaction.h"
+#include "core/parallel.h"
 #include "core/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
@@ -105,6 +106,11 @@ core::Outcome writeIconsetFolder(core::CommandContext& ctx, const fs::path& path
     core::showFileError(ctx.prompter, ctx.langOffset, path.string());
     return core::Outcome::Failed;
   }
+  // Every file encoded side by side before any is written.
+  std::vector<std::optional<core::ByteBuffer>> pngs(kIconsetFiles.size());
+  core::parallelFor(pngs.size(), core::hardwareThreads(), [&](std::size_t i) {
+    if (pictures[i]) pngs[i] = core::encodePng(*pictures[i]);
+  });
   core::Outcome outcome = core::Outcome::Written;
   for (std::size_t i = 0; i < kIconsetFiles.size(); ++i) {
     const fs::path at = path / kIconsetFiles[i].name;
@@ -114,7 +120,7 @@ core::Outcome writeIconsetFolder(core::CommandContext& ctx, const fs::path& path
         fs::remove(at, ec);
       continue;
     }
-    const auto png = core::encodePng(*pictures[i]);
+    const auto& png = pngs[i];
     if (!png || !core::replaceFileContents(at, *png)) {
       core::showFileError(ctx.prompter, ctx.langOffset, at.string());
       outcome = core::Outcome::Failed;

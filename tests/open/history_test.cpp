@@ -121,4 +121,27 @@ TEST_F(History, AStepHoldsOnlyTheSlotsItChanged) {
   EXPECT_TRUE(history.commit(board));
 }
 
+// Fifty edits of a large slot keep its pictures deflated, and each comes back exactly (format
+// and palette too) however often it goes back and forth.
+TEST_F(History, FiftyStepsOfALargeSlotCostLittleAndComeBackExactly) {
+  board.offerBitmap(SlotId::ic1024, test::pattern(1024, 1024));
+  board.offerBitmap(SlotId::ic512, test::pattern(512, 512));
+  boards = {board};
+  for (int i = 0; i < 50; ++i)
+    step([&] {
+      if (i == 30) imageops::convertSlot(board, SlotId::ic512, core::PixelFormat::Bits8);
+      else imageops::turnSlot(board, SlotId::ic512, i % 3 ? imageops::Turn::Left : imageops::Turn::FlipVertical);
+    });
+  ASSERT_EQ(history.undoSteps(), 50u);
+  EXPECT_LT(history.pictureBytes(), 50u * 512 * 512 * 4 / 8);
+  for (int k = 49; k >= 0; --k) {
+    ASSERT_TRUE(history.undo(board));
+    if (k % 10 == 0 || k == 30) {
+      ASSERT_EQ(difference(board, boards[static_cast<std::size_t>(k)]), "") << k;
+    }
+  }
+  for (int k = 1; k <= 50; ++k) ASSERT_TRUE(history.redo(board));
+  EXPECT_EQ(difference(board, boards.back()), "");
+}
+
 }  // namespace

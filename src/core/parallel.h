@@ -1,0 +1,17 @@
+// Work spread over threads: the items of a list taken in turn by up to `threads` workers.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace vexilo::core {
+
+// The number of threads the machine runs at once (at least 1).
+unsigned hardwareThreads();
+
+// Calls `body(i)` once for every i below `count`, on up to `threads` threads (the calling one
+// among them), each taking the next index not yet taken; returns when all calls have.
+// `body` must not throw.
+void parallelFor(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body);
+
+}  // namespace vexilo::core

@@ -1,0 +1,89 @@
+// The PNG writer's files read back pixel-exact by libpng (decodePng) and Pillow, at odd sizes,
+// with and without alpha, with rows that make each filter win.
+#include <gtest/gtest.h>
+
+#include <libdeflate.h>
+
+#include <set>
+
+#include "core/png_codec.h"
+#include "core/png_encoder.h"
+#include "support/oracle.h"
+#include "support/temp_dir.h"
+
+using namespace vexilo;
+
+namespace {
+
+// Bands of rows: noise (no filter wins), a horizontal ramp (Sub), a copy of the row above (Up)
+// and a diagonal gradient (Paeth); alpha varied or all 255.
+core::Bitmap banded(int w, int h, bool alpha) {
+  core::Bitmap b(w, h, core::PixelFormat::Bits32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245 + 12345;
+      const auto n = static_cast<std::uint8_t>(seed >> 16), band = static_cast<std::uint8_t>(y / 4 % 4);
+      const std::uint8_t v = band == 0 ? n : band == 1 ? std::uint8_t(x * 3) : band == 2 ? std::uint8_t(7 * (y / 4)) : std::uint8_t(x + 2 * y);
+      b.setPixel(x, y, {v, std::uint8_t(v ^ band), std::uint8_t(255 - v), alpha ? std::uint8_t(v + x) : std::uint8_t(255)});
+    }
+  return b;
+}
+
+// The filter bytes of the rows, from the inflated IDAT of a file with one IDAT chunk.
+std::set<int> filtersUsed(const core::ByteBuffer& png, int w, int h) {
+  const std::size_t idat = 8 + 25;  // signature, IHDR chunk
+  const std::size_t length = core::readBE32(png.data() + idat);
+  std::vector<std::uint8_t> raw(std::size_t(h) * (4 * w + 1));
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const auto result = libdeflate_zlib_decompress(d, png.data() + idat + 8, length, raw.data(), raw.size(), nullptr);
+  libdeflate_free_decompressor(d);
+  std::set<int> filters;
+  if (result != LIBDEFLATE_SUCCESS) return filters;
+  for (int y = 0; y < h; ++y) filters.insert(raw[std::size_t(y) * (4 * w + 1)]);
+  return filters;
+}
+
+TEST(PngEncoder, ReadBackExactlyByLibpngAtEverySize) {
+  for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {7, 17}, {33, 5}, {255, 18}, {256, 256}, {1024, 1024}})
+    for (bool alpha : {false, true}) {
+      const core::Bitmap picture = banded(w, h, alpha);
+      const auto png = core::encodePng(picture);
+      ASSERT_TRUE(png);
+      const auto back = core::decodePng(*png);
+      ASSERT_TRUE(back) << w << "x" << h;
+      EXPECT_EQ(*back, picture) << w << "x" << h << (alpha ? " alpha" : "");
+      if (w >= 33 && h >= 16) {
+        EXPECT_EQ(filtersUsed(*png, w, h), (std::set<int>{0, 1, 2, 4})) << w;
+      }
+    }
+  // Indexed pictures are written as their 32-bit colours.
+  core::Bitmap indexed = banded(9, 9, false);
+  indexed.convertTo(core::PixelFormat::Bits4);
+  core::Bitmap widened = indexed;
+  widened.convertTo(core::PixelFormat::Bits32);
+  EXPECT_EQ(core::decodePng(*core::encodePng(indexed)), widened);
+  EXPECT_FALSE(core::encodePng(core::Bitmap()));
+}
+
+TEST(PngEncoder, ReadBackExactlyByPillow) {
+  VEXILO_REQUIRE_PILLOW();
+  test::TempDir dir;
+  for (const auto& [w, h] : {std::pair{1, 1}, {31, 20}, {1024, 1024}}) {
+    const core::Bitmap picture = banded(w, h, w != 31);
+    test::writeFile(dir / "p.png", *core::encodePng(picture));
+    const auto theirs = test::decodeWithPillow(dir / "p.png");
+    ASSERT_TRUE(theirs) << w;
+    ASSERT_EQ(theirs->width, w);
+    ASSERT_EQ(theirs->height, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const core::Bgra p = picture.pixel(x, y);
+        const std::uint8_t* q = theirs->at(x, y);
+        ASSERT_EQ((std::array<int, 4>{q[0], q[1], q[2], q[3]}), (std::array<int, 4>{p.red, p.green, p.blue, p.alpha}))
+            << w << ": " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
