@@ -276,7 +276,7 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   std::fill_n(icl8.begin() + 8 + 10 * 32 + 4, 16, 35);
   s.prompter.paths = {(dir / "Icon.bin").string(), (dir / "none.bin").string()};
   EXPECT_EQ(mac::saveCustomIcon(s.ctx), core::Outcome::Written);
-  EXPECT_EQ(s.depth(SlotId::im32), 0) << "the keyed mask shows in im32 without a depth";
+  EXPECT_EQ(s.depth(SlotId::im32), 1) << "the keyed mask is recorded as the 1-bit picture it is";
   EXPECT_EQ(s.picture(SlotId::im32).pixel(4, 10), core::kBlack);
   ByteBuffer icns = concat({{'i', 'c', 'n', 's', 0, 0, 0, 0}, icnElement, icl8});
   mac::writeElement32(s.board, icns, SlotId::ic32, 32, SlotId::im32);
@@ -290,6 +290,7 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   // im32 widened the same way still gives black as opaque.
   s.board.wipeSlot(SlotId::im32);
   EXPECT_EQ(mac::buildIcnElement(s.ctx), icnElement);
+  s.board.wipeSlot(SlotId::im32);
   ByteBuffer pair(256, 0);
   pair[128 + 5] = 0x3C;
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("ICN#"), pair));
