@@ -6,12 +6,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "core/mask_alpha.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
+#include "imageops/resize.h"
 #include "mac/icon_elements.h"
 
 namespace vexilo::mac {
@@ -156,13 +159,46 @@ const core::ElementType* largeElementOf(SlotId slot) {
   }
 }
 
-void writeLargeElement(core::IconSet& board, core::ByteBuffer& out, SlotId slot) {
-  const auto png = core::encodeShownPng(board.controlPicture32(slot));
+void appendPngElement(core::ByteBuffer& out, std::string_view code, const core::Bitmap& picture) {
+  const auto png = core::encodeShownPng(picture);
   if (!png) return;
-  const core::FourCC& code = largeElementOf(slot)->code;
   out.insert(out.end(), code.begin(), code.end());
   core::appendBE32(out, static_cast<std::uint32_t>(png->size() + kHeaderBytes));
   out.insert(out.end(), png->begin(), png->end());
+}
+
+void writeLargeElement(core::IconSet& board, core::ByteBuffer& out, SlotId slot) {
+  appendPngElement(out, largeElementOf(slot)->name(), board.controlPicture32(slot));
+}
+
+// The double-density elements: ic11 (16@2x) is ic32's picture, ic12 (32@2x) the smallest larger
+// square picture reduced to 64 pixels, ic13 (128@2x) and ic14 (256@2x) the 256 and 512 slots'.
+void writeRetinaElements(const core::IconSet& board, core::ByteBuffer& out) {
+  const auto filled = [&](SlotId id) { return board.slot(id).holdsPicture(); };
+  const auto shown = [&](SlotId id) { return core::pictureWithMaskAlpha(board, id); };
+  if (filled(SlotId::ic32)) appendPngElement(out, "ic11", shown(SlotId::ic32));
+  for (auto id = core::kSquareColourSlots.rbegin(); id != core::kSquareColourSlots.rend(); ++id)
+    if (core::controlSize(*id).width > 64 && filled(*id)) {
+      const imageops::PictureSize size{64, 64};
+      appendPngElement(out, "ic12", imageops::resizeLanczos(shown(*id), {&size, 1}).front());
+      break;
+    }
+  if (filled(SlotId::ic256)) appendPngElement(out, "ic13", shown(SlotId::ic256));
+  if (filled(SlotId::ic512)) appendPngElement(out, "ic14", shown(SlotId::ic512));
+}
+
+// The table of contents modern readers look for first: "TOC ", its length, then the type and
+// length of every element record that follows, in their order.
+void appendToc(core::ByteBuffer& out, core::Bytes records) {
+  core::ByteBuffer toc = {'T', 'O', 'C', ' ', 0, 0, 0, 0};
+  for (std::size_t at = 0; at + kHeaderBytes <= records.size();) {
+    const std::uint32_t length = core::readBE32(records.data() + at + 4);
+    if (length < kHeaderBytes) break;
+    toc.insert(toc.end(), records.begin() + at, records.begin() + at + kHeaderBytes);
+    at += length;
+  }
+  core::writeBE32(toc.data() + 4, static_cast<std::uint32_t>(toc.size()));
+  out.insert(out.end(), toc.begin(), toc.end());
 }
 
 }  // namespace
@@ -178,11 +214,15 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
                                            {32, SlotId::ic32, SlotId::im32},
                                            {48, SlotId::ic48, SlotId::im48},
                                            {128, SlotId::ic128, std::nullopt}}};
-  core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
+  core::ByteBuffer records;
   for (const Size& s : kSizes)
-    if (board.slot(s.colour).filled()) writeElement32(board, out, s.colour, s.pixels, s.mask);
+    if (board.slot(s.colour).filled()) writeElement32(board, records, s.colour, s.pixels, s.mask);
   for (SlotId large : core::kLargeSlots)
-    if (board.slot(large).filled()) writeLargeElement(board, out, large);
+    if (board.slot(large).filled()) writeLargeElement(board, records, large);
+  writeRetinaElements(board, records);
+  core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
+  if (!records.empty()) appendToc(out, records);
+  out.insert(out.end(), records.begin(), records.end());
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
 }

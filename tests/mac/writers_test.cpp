@@ -8,6 +8,7 @@
 
 #include "core/element_types.h"
 #include "core/palettes.h"
+#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "mac/channel_rle.h"
 #include "mac/colour_match.h"
@@ -150,11 +151,35 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
     append(il32, {0xEE, v});
   }
   appendFlatPlane(il32, 1024, 30);
-  ByteBuffer expected = {'i', 'c', 'n', 's', 0x00, 0x00, 0x47, 0x5A, 'i', 'l', '3', '2', 0, 0, 0, 60};
+  ByteBuffer expected = {'i', 'l', '3', '2', 0, 0, 0, 60};
   expected = concat({expected, il32, {'l', '8', 'm', 'k', 0, 0, 4, 8}, ByteBuffer(1024, 0xFF),
                      {'i', 't', '3', '2', 0, 0, 3, 6, 0, 0, 0, 0}, flatRle(16384, {60, 50, 40, 0}),
                      {'t', '8', 'm', 'k', 0, 0, 0x40, 0x08}, alphaOf(big)});
-  EXPECT_EQ(mac::writeIcnsFamily(s.board), expected);
+  // The table of contents first (8 + 6 * 8 bytes), then those records, then ic11 (ic32 as PNG)
+  // and ic12 (ic128 reduced to 64 pixels); the TOC holds each record's type and length.
+  const ByteBuffer family = mac::writeIcnsFamily(s.board);
+  ASSERT_GT(family.size(), 64 + expected.size());
+  EXPECT_EQ(std::string(family.begin(), family.begin() + 4), "icns");
+  EXPECT_EQ(core::readBE32(&family[4]), family.size());
+  EXPECT_EQ(ByteBuffer(family.begin() + 8, family.begin() + 16), (ByteBuffer{'T', 'O', 'C', ' ', 0, 0, 0, 56}));
+  EXPECT_EQ(ByteBuffer(family.begin() + 64, family.begin() + 64 + expected.size()), expected);
+  std::size_t at = 64 + expected.size();
+  ByteBuffer heads = {'i', 'l', '3', '2', 0, 0, 0, 60, 'l', '8', 'm', 'k', 0, 0, 4, 8,
+                      'i', 't', '3', '2', 0, 0, 3, 6, 't', '8', 'm', 'k', 0, 0, 0x40, 0x08};
+  for (auto [code, side] : {std::pair{"ic11", 32}, std::pair{"ic12", 64}}) {
+    ASSERT_EQ(std::string(family.begin() + at, family.begin() + at + 4), code);
+    const std::uint32_t length = core::readBE32(&family[at + 4]);
+    ASSERT_LE(at + length, family.size());
+    heads.insert(heads.end(), family.begin() + at, family.begin() + at + 8);
+    const auto png = core::decodePng(core::Bytes(&family[at + 8], length - 8));
+    ASSERT_TRUE(png && png->width() == side) << code;
+    if (side == 32) {
+      EXPECT_EQ(*png, b);
+    }
+    at += length;
+  }
+  EXPECT_EQ(at, family.size());
+  EXPECT_EQ(ByteBuffer(family.begin() + 16, family.begin() + 64), heads);
   // The 16x12 picture fills the top 12 rows of the white 16x16 control: each plane is a run of
   // 130 (FF v), one of 62 (BB v) and 64 white values (BD FF).
   expected = {'i', 'c', 'n', 's', 0, 0, 0x01, 0x2A, 'i', 's', '3', '2', 0, 0, 0, 26};
@@ -202,6 +227,15 @@ TEST(IcnsWrite, FamilyRoundTripsAndDecodesAlikeWithPillowAndIcns2png) {
     const std::string key = std::to_string(size) + "x" + std::to_string(size) + "x32";
     ASSERT_TRUE(libicns.count(key)) << key;
     EXPECT_TRUE(sameRgba(pattern(size), libicns.at(key))) << "icns2png " << key;
+  }
+  // The double-density elements (which this icns2png does not know): 16@2x, 128@2x and 256@2x
+  // the 32, 256 and 512 pictures; 32@2x 64 pixels.
+  for (auto [size, picture] : {std::pair{16, 32}, std::pair{32, 64}, std::pair{128, 256}, std::pair{256, 512}}) {
+    const auto pillow = decodeIcnsWithPillow(dir / "family.icns", size, 2);
+    ASSERT_TRUE(pillow && pillow->width == picture) << size << "@2x";
+    if (picture != 64) {
+      EXPECT_TRUE(sameRgba(pattern(picture), *pillow)) << size << "@2x";
+    }
   }
 }
 
