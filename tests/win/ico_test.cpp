@@ -115,6 +115,25 @@ std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
 // Each entry of every corpus and sample icon on its own: the pair of its width class, the
 // header's depth, the references' pictures (colour, and for indexed entries the AND mask as
 // the references' alpha); the whole file reads as its entries one after another.
+// A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
+// alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
+TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
+  ByteBuffer data = {40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0};
+  data.resize(40 + 8 + 2 * 8192, 0);
+  std::fill_n(data.begin() + 44, 3, 255);  // palette: black, white
+  data[48 + 8192 + 255 * 32] = 0xFF;        // the AND mask's last row is the top row
+  ByteBuffer file = {0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0};
+  core::appendLE32(file, static_cast<std::uint32_t>(data.size()));
+  core::appendLE32(file, 22);
+  file.insert(file.end(), data.begin(), data.end());
+  const core::DecodedFamily family = win::decodeIco(file);
+  ASSERT_EQ(family.pictures.size(), 1u);
+  const Bitmap& picture = family.pictures[0].bitmap;
+  ASSERT_EQ(picture.format(), PixelFormat::Bits32);
+  for (auto [x, y, alpha] : {std::tuple{0, 0, 0}, {7, 0, 0}, {8, 0, 255}, {0, 1, 255}, {255, 255, 255}})
+    EXPECT_EQ(picture.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
+}
+
 TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
