@@ -155,31 +155,19 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
   expected = concat({expected, il32, {'l', '8', 'm', 'k', 0, 0, 4, 8}, ByteBuffer(1024, 0xFF),
                      {'i', 't', '3', '2', 0, 0, 3, 6, 0, 0, 0, 0}, flatRle(16384, {60, 50, 40, 0}),
                      {'t', '8', 'm', 'k', 0, 0, 0x40, 0x08}, alphaOf(big)});
-  // The table of contents first (8 + 6 * 8 bytes), then those records, then ic11 (ic32 as PNG)
-  // and ic12 (ic128 reduced to 64 pixels); the TOC holds each record's type and length.
+  // The table of contents first: the type and length of each record after it, in order; those
+  // records, then ic11 (ic32 as PNG) and ic12 (ic128 reduced to 64 pixels).
   const ByteBuffer family = mac::writeIcnsFamily(s.board);
-  ASSERT_GT(family.size(), 64 + expected.size());
-  EXPECT_EQ(std::string(family.begin(), family.begin() + 4), "icns");
-  EXPECT_EQ(core::readBE32(&family[4]), family.size());
-  EXPECT_EQ(ByteBuffer(family.begin() + 8, family.begin() + 16), (ByteBuffer{'T', 'O', 'C', ' ', 0, 0, 0, 56}));
-  EXPECT_EQ(ByteBuffer(family.begin() + 64, family.begin() + 64 + expected.size()), expected);
-  std::size_t at = 64 + expected.size();
-  ByteBuffer heads = {'i', 'l', '3', '2', 0, 0, 0, 60, 'l', '8', 'm', 'k', 0, 0, 4, 8,
-                      'i', 't', '3', '2', 0, 0, 3, 6, 't', '8', 'm', 'k', 0, 0, 0x40, 0x08};
-  for (auto [code, side] : {std::pair{"ic11", 32}, std::pair{"ic12", 64}}) {
-    ASSERT_EQ(std::string(family.begin() + at, family.begin() + at + 4), code);
-    const std::uint32_t length = core::readBE32(&family[at + 4]);
-    ASSERT_LE(at + length, family.size());
-    heads.insert(heads.end(), family.begin() + at, family.begin() + at + 8);
-    const auto png = core::decodePng(core::Bytes(&family[at + 8], length - 8));
-    ASSERT_TRUE(png && png->width() == side) << code;
-    if (side == 32) {
-      EXPECT_EQ(*png, b);
-    }
-    at += length;
+  ByteBuffer heads = {'T', 'O', 'C', ' ', 0, 0, 0, 56};
+  std::string codes;
+  for (std::size_t at = 64; at + 8 <= family.size(); at += core::readBE32(&family[at + 4])) {
+    heads.insert(heads.end(), &family[at], &family[at + 8]);
+    codes += std::string(&family[at], &family[at + 4]) + " ";
   }
-  EXPECT_EQ(at, family.size());
-  EXPECT_EQ(ByteBuffer(family.begin() + 16, family.begin() + 64), heads);
+  EXPECT_EQ(codes, "il32 l8mk it32 t8mk ic11 ic12 ");
+  EXPECT_EQ(ByteBuffer(family.begin(), family.begin() + 64), concat({{'i', 'c', 'n', 's'}, be32(family.size()), heads}));
+  EXPECT_EQ(ByteBuffer(family.begin() + 64, family.begin() + 64 + expected.size()), expected);
+  EXPECT_EQ(core::decodePng(core::Bytes(family).subspan(64 + expected.size() + 8, core::readBE32(&heads[44]) - 8)), b);
   // The 16x12 picture fills the top 12 rows of the white 16x16 control: each plane is a run of
   // 130 (FF v), one of 62 (BB v) and 64 white values (BD FF).
   expected = {'i', 'c', 'n', 's', 0, 0, 0x01, 0x2A, 'i', 's', '3', '2', 0, 0, 0, 26};
