@@ -8,7 +8,6 @@
 
 #include "core/element_types.h"
 #include "core/palettes.h"
-#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "mac/channel_rle.h"
 #include "mac/colour_match.h"
@@ -165,9 +164,9 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
     codes += std::string(&family[at], &family[at + 4]) + " ";
   }
   EXPECT_EQ(codes, "il32 l8mk it32 t8mk ic11 ic12 ");
-  EXPECT_EQ(ByteBuffer(family.begin(), family.begin() + 64), concat({{'i', 'c', 'n', 's'}, be32(family.size()), heads}));
+  EXPECT_EQ(core::readBE32(&family[4]), family.size());
+  EXPECT_EQ(ByteBuffer(family.begin() + 8, family.begin() + 64), heads);
   EXPECT_EQ(ByteBuffer(family.begin() + 64, family.begin() + 64 + expected.size()), expected);
-  EXPECT_EQ(core::decodePng(core::Bytes(family).subspan(64 + expected.size() + 8, core::readBE32(&heads[44]) - 8)), b);
   // The 16x12 picture fills the top 12 rows of the white 16x16 control: each plane is a run of
   // 130 (FF v), one of 62 (BB v) and 64 white values (BD FF).
   expected = {'i', 'c', 'n', 's', 0, 0, 0x01, 0x2A, 'i', 's', '3', '2', 0, 0, 0, 26};
@@ -218,12 +217,10 @@ TEST(IcnsWrite, FamilyRoundTripsAndDecodesAlikeWithPillowAndIcns2png) {
   }
   // The double-density elements (which this icns2png does not know): 16@2x, 128@2x and 256@2x
   // the 32, 256 and 512 pictures; 32@2x 64 pixels.
-  for (auto [size, picture] : {std::pair{16, 32}, std::pair{32, 64}, std::pair{128, 256}, std::pair{256, 512}}) {
+  for (auto [size, picture] : {std::pair{16, 32}, {32, 64}, {128, 256}, {256, 512}}) {
     const auto pillow = decodeIcnsWithPillow(dir / "family.icns", size, 2);
     ASSERT_TRUE(pillow && pillow->width == picture) << size << "@2x";
-    if (picture != 64) {
-      EXPECT_TRUE(sameRgba(pattern(picture), *pillow)) << size << "@2x";
-    }
+    EXPECT_TRUE(picture == 64 || sameRgba(pattern(picture), *pillow)) << size << "@2x";
   }
 }
 

@@ -30,12 +30,6 @@ inline void append(core::ByteBuffer& out, std::initializer_list<int> bytes) {
   for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
 }
 
-inline core::ByteBuffer be32(std::size_t v) {
-  core::ByteBuffer out;
-  core::appendBE32(out, static_cast<std::uint32_t>(v));
-  return out;
-}
-
 inline core::ByteBuffer concat(std::initializer_list<core::ByteBuffer> parts) {
   core::ByteBuffer out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
