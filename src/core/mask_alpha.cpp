@@ -50,9 +50,7 @@ Bitmap pictureWithMaskAlpha(const IconSet& board, SlotId colour) {
     if (std::all_of(alpha.begin(), alpha.end(), [](std::uint8_t a) { return a == 0; }))
       std::fill(alpha.begin(), alpha.end(), 255);
   }
-  for (int y = 0; y < pixels.height(); ++y)
-    for (int x = 0; x < pixels.width(); ++x)
-      pixels.row(y)[static_cast<std::size_t>(x) * 4 + 3] = alpha[static_cast<std::size_t>(y) * pixels.width() + x];
+  for (std::size_t i = 0; i < alpha.size(); ++i) pixels.data()[i * 4 + 3] = alpha[i];
   return pixels;
 }
 

@@ -34,8 +34,9 @@ void readIcnsElements(core::CommandContext& ctx, core::Bytes file, std::size_t s
 // larger square picture, ic13 from ic256, ic14 from ic512. An empty board: the header alone.
 core::ByteBuffer writeIcnsFamily(core::IconSet& board);
 
-// A one-element icns of a slot (no mask slot), its size the slot's width; nothing when that
-// width is not 16, 32, 48 or 128.
+// A one-element icns of a slot (no mask slot: the mask plane is opaque, or the alpha of 128,
+// except that a colour picture without alpha of its own takes its mask's), its size the slot's
+// width; nothing when that width is not 16, 32, 48 or 128.
 std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot);
 
 // Pop-up "icns File (Mac, Data)": the selected slot as a one-element icns file.
