@@ -3,6 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
 
 #include "core/png_encoder.h"
 
@@ -34,20 +37,77 @@ std::optional<ByteBuffer> nonEmpty(ByteBuffer bytes) {
   return bytes;
 }
 
+// libpng's reading state over a span; png_error (a damaged or truncated file) ends in the
+// setjmp of readHeader or readPixels, which hold no objects with destructors.
+struct PngReader {
+  Bytes data;
+  std::size_t pos = 0;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  explicit PngReader(Bytes bytes) : data(bytes) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
+    if (png) info = png_create_info_struct(png);
+    if (info) png_set_read_fn(png, this, read);
+  }
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  static void read(png_structp png, png_bytep out, png_size_t n) {
+    auto* self = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (n > self->data.size() - self->pos) png_error(png, "truncated");
+    std::memcpy(out, self->data.data() + self->pos, n);
+    self->pos += n;
+  }
+  static void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+  static void ignore(png_structp, png_const_charp) {}
+};
+
+// Reads the header and asks for rows of 8-bit blue, green, red, alpha. Samples are taken as
+// sRGB-encoded values: 16-bit ones are rounded to 8 bits (never treated as linear light), and
+// a file is read as stored unless its gAMA chunk gives another encoding than sRGB's, which is
+// then converted to it, as a colour-managed viewer shows it.
+bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, kMaxEmbeddedSide, kMaxEmbeddedSide);
+  png_read_info(png, info);
+  png_set_expand(png);  // palettes, grey below 8 bits and tRNS to 8-bit samples with alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_fixed_point fileGamma = 0;
+  if (!png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA_fixed(png, info, &fileGamma) && fileGamma > 0)
+    png_set_gamma_fixed(png, PNG_GAMMA_sRGB, fileGamma);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  return true;
+}
+
+bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decodePng(Bytes data) {
   if (!isPng(data)) return std::nullopt;
-  PngImage png;
-  if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size())) return std::nullopt;
+  PngReader reader(data);
+  if (!reader.png || !reader.info) return std::nullopt;
+  png_uint_32 width = 0, height = 0;
   // The header's size is checked before the pixels are given room.
-  if (!embeddedSizeAllowed(png.image.width, png.image.height, 4)) return std::nullopt;
-  png.image.format = PNG_FORMAT_BGRA;
-  Bitmap picture(static_cast<int>(png.image.width), static_cast<int>(png.image.height),
-                 PixelFormat::Bits32);
-  const auto stride = static_cast<png_int_32>(picture.stride());
-  if (!png_image_finish_read(&png.image, nullptr, picture.data().data(), stride, nullptr))
+  if (!readHeader(reader.png, reader.info, &width, &height) || !embeddedSizeAllowed(width, height, 4) ||
+      png_get_rowbytes(reader.png, reader.info) != std::size_t{width} * 4)
     return std::nullopt;
+  Bitmap picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits32);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.row(static_cast<int>(y)).data();
+  if (!readPixels(reader.png, reader.info, rows.data())) return std::nullopt;
   return picture;
 }
 

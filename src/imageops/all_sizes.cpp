@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/mask_alpha.h"
 #include "imageops/masks.h"
 #include "imageops/resize.h"
 
@@ -34,23 +35,8 @@ Bitmap overWhite(Bitmap picture) {
 }  // namespace
 
 Bitmap pictureWithAlpha(const core::IconSet& board, SlotId colour) {
-  const core::Slot& slot = board.slot(colour);
-  if (!slot.picture) return {};
-  Bitmap pixels = board.controlPicture32(colour);
-  const bool ownAlpha = slot.depth == core::depthOrdinal(PixelFormat::Bits32) &&
-                        slot.picture->format() == PixelFormat::Bits32 && !slot.picture->alphaAllZero();
-  if (ownAlpha) return pixels;
-  const SlotId maskId = core::slotInfo(colour).partner;
-  const core::Slot& mask = board.slot(maskId);
-  const bool masked = maskId != colour && mask.holdsPicture();
-  const bool blackIsOpaque = masked && maskBlackIsOpaque(mask);
-  for (int y = 0; y < pixels.height(); ++y)
-    for (int x = 0; x < pixels.width(); ++x) {
-      const bool inMask = masked && x < mask.picture->width() && y < mask.picture->height();
-      pixels.row(y)[static_cast<std::size_t>(x) * 4 + 3] =
-          inMask ? maskLevel(*mask.picture, x, y, blackIsOpaque) : 255;
-    }
-  return pixels;
+  if (!board.slot(colour).picture) return {};
+  return core::pictureWithMaskAlpha(board, colour);
 }
 
 std::optional<SlotId> allSizesSource(const core::IconSet& board, std::optional<SlotId> selected) {

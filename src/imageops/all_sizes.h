@@ -11,10 +11,8 @@ namespace vexilo::imageops {
 
 using core::kSquareColourSlots;
 
-// A copy of a colour slot's picture at its control's size in 32 bits (white where the picture
-// does not reach), with the alpha that the picture's transparency is known by: its own when the
-// slot was given a 32-bit picture whose alpha is not all 0, else the levels of its filled mask
-// slot, else opaque. An empty picture for a slot without one.
+// core::pictureWithMaskAlpha of a slot holding a picture (its own alpha, else its mask's, ic32
+// falling back on imNB); an empty picture for a slot without one.
 core::Bitmap pictureWithAlpha(const core::IconSet& board, core::SlotId colour);
 
 // The picture Create All Sizes reduces: `selected` when it is a square colour slot holding a

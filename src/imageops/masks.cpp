@@ -1,5 +1,7 @@
 #include "imageops/masks.h"
 
+#include "core/mask_alpha.h"
+
 namespace vexilo::imageops {
 
 using core::Bitmap;
@@ -15,10 +17,7 @@ std::uint8_t maskLevel(const Bitmap& mask, int x, int y) {
   return maskLevel(mask, x, y, mask.format() == PixelFormat::Bits1);
 }
 
-bool maskBlackIsOpaque(const core::Slot& slot) {
-  return slot.depth == core::depthOrdinal(PixelFormat::Bits1) ||
-         (slot.picture && slot.picture->format() == PixelFormat::Bits1);
-}
+bool maskBlackIsOpaque(const core::Slot& slot) { return core::maskBlackIsOpaque(slot); }
 
 void invertMask(Bitmap& mask) {
   for (int y = 0; y < mask.height(); ++y)
@@ -60,9 +59,9 @@ Bitmap deriveMask(const Bitmap& picture, bool fromAlpha) {
 void makeMask(core::IconSet& board, SlotId colour, SlotId mask) {
   const core::Slot& source = board.slot(colour);
   if (!source.holdsPicture()) return;
-  const bool fromAlpha = source.picture->format() == PixelFormat::Bits32;
   board.drawIntoSlot(mask, deriveMask(*source.picture));
-  if (fromAlpha) board.slot(mask).depth = 1;
+  // Either way the mask is a two-colour picture, and a slot given one is filled.
+  board.slot(mask).depth = core::depthOrdinal(PixelFormat::Bits1);
 }
 
 std::optional<std::pair<SlotId, SlotId>> maskPair(SlotId image) {

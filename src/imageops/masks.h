@@ -33,8 +33,8 @@ core::Bitmap deriveMask(const core::Bitmap& picture);
 core::Bitmap deriveMask(const core::Bitmap& picture, bool fromAlpha);
 
 // Draws the mask of the colour slot's picture into the mask slot (the colour slot is never
-// changed). A mask cut from alpha sets the mask slot's depth to 1; a white-keyed one leaves the
-// depth as it was. Nothing happens when the colour slot is empty.
+// changed), and records the mask slot's depth as 1: the mask is a two-colour picture either way.
+// Nothing happens when the colour slot is empty.
 void makeMask(core::IconSet& board, core::SlotId colour, core::SlotId mask);
 
 // The colour and mask slots of the pair an image belongs to (the 12, 16, 32 and 48 pairs only).

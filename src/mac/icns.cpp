@@ -6,15 +6,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/coded_picture_size.h"
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "core/mask_alpha.h"
 #include "core/parallel.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
+#include "imageops/resize.h"
 #include "mac/icon_elements.h"
 
 namespace vexilo::mac {
@@ -172,12 +175,56 @@ const core::ElementType* largeElementOf(SlotId slot) {
   }
 }
 
-void writeLargeElement(core::ByteBuffer& out, SlotId slot, const std::optional<core::ByteBuffer>& png) {
+void appendPngRecord(core::ByteBuffer& out, std::string_view code, const std::optional<core::ByteBuffer>& png) {
   if (!png) return;
-  const core::FourCC& code = largeElementOf(slot)->code;
   out.insert(out.end(), code.begin(), code.end());
   core::appendBE32(out, static_cast<std::uint32_t>(png->size() + kHeaderBytes));
   out.insert(out.end(), png->begin(), png->end());
+}
+
+void writeLargeElement(const core::IconSet& board, core::ByteBuffer& out, SlotId slot) {
+  appendPngRecord(out, largeElementOf(slot)->name(), core::encodeShownPng(board.controlPicture32(slot)));
+}
+
+// A PNG element of the family: its type and the picture it will hold.
+struct PngElement {
+  std::string_view code;
+  core::Bitmap picture;
+};
+
+// The family's PNG elements in order: ic08, ic09 and ic10 from the large slots, then the
+// double-density ones: ic11 (16@2x) is ic32's picture, ic12 (32@2x) the smallest larger square
+// picture reduced to 64 pixels, ic13 (128@2x) and ic14 (256@2x) the 256 and 512 slots'.
+std::vector<PngElement> pngElementsOf(const core::IconSet& board) {
+  std::vector<PngElement> elements;
+  for (SlotId large : core::kLargeSlots)
+    if (board.slot(large).filled()) elements.push_back({largeElementOf(large)->name(), board.controlPicture32(large)});
+  const auto filled = [&](SlotId id) { return board.slot(id).holdsPicture(); };
+  const auto shown = [&](SlotId id) { return core::pictureWithMaskAlpha(board, id); };
+  if (filled(SlotId::ic32)) elements.push_back({"ic11", shown(SlotId::ic32)});
+  for (auto id = core::kSquareColourSlots.rbegin(); id != core::kSquareColourSlots.rend(); ++id)
+    if (core::controlSize(*id).width > 64 && filled(*id)) {
+      const imageops::PictureSize size{64, 64};
+      elements.push_back({"ic12", imageops::resizeLanczos(shown(*id), {&size, 1}).front()});
+      break;
+    }
+  if (filled(SlotId::ic256)) elements.push_back({"ic13", shown(SlotId::ic256)});
+  if (filled(SlotId::ic512)) elements.push_back({"ic14", shown(SlotId::ic512)});
+  return elements;
+}
+
+// The table of contents modern readers look for first: "TOC ", its length, then the type and
+// length of every element record that follows, in their order.
+void appendToc(core::ByteBuffer& out, core::Bytes records) {
+  core::ByteBuffer toc = {'T', 'O', 'C', ' ', 0, 0, 0, 0};
+  for (std::size_t at = 0; at + kHeaderBytes <= records.size();) {
+    const std::uint32_t length = core::readBE32(records.data() + at + 4);
+    if (length < kHeaderBytes) break;
+    toc.insert(toc.end(), records.begin() + at, records.begin() + at + kHeaderBytes);
+    at += length;
+  }
+  core::writeBE32(toc.data() + 4, static_cast<std::uint32_t>(toc.size()));
+  out.insert(out.end(), toc.begin(), toc.end());
 }
 
 }  // namespace
@@ -193,16 +240,18 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
                                            {32, SlotId::ic32, SlotId::im32},
                                            {48, SlotId::ic48, SlotId::im48},
                                            {128, SlotId::ic128, std::nullopt}}};
-  core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
+  core::ByteBuffer records;
   for (const Size& s : kSizes)
-    if (board.slot(s.colour).filled()) writeElement32(board, out, s.colour, s.pixels, s.mask);
+    if (board.slot(s.colour).filled()) writeElement32(board, records, s.colour, s.pixels, s.mask);
   // The PNG elements, the slow part, are encoded side by side.
-  std::array<std::optional<core::ByteBuffer>, core::kLargeSlots.size()> pngs;
-  core::parallelFor(pngs.size(), core::hardwareThreads(), [&](std::size_t i) {
-    if (board.slot(core::kLargeSlots[i]).filled())
-      pngs[i] = core::encodeShownPng(std::as_const(board).controlPicture32(core::kLargeSlots[i]));
-  });
-  for (std::size_t i = 0; i < pngs.size(); ++i) writeLargeElement(out, core::kLargeSlots[i], pngs[i]);
+  const std::vector<PngElement> elements = pngElementsOf(board);
+  std::vector<std::optional<core::ByteBuffer>> pngs(elements.size());
+  core::parallelFor(pngs.size(), core::hardwareThreads(),
+                    [&](std::size_t i) { pngs[i] = core::encodeShownPng(elements[i].picture); });
+  for (std::size_t i = 0; i < pngs.size(); ++i) appendPngRecord(records, elements[i].code, pngs[i]);
+  core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
+  if (!records.empty()) appendToc(out, records);
+  out.insert(out.end(), records.begin(), records.end());
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
 }
@@ -213,7 +262,7 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
   if (!large && !hasElement32(size)) return std::nullopt;
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   if (large)
-    writeLargeElement(out, slot, core::encodeShownPng(board.controlPicture32(slot)));
+    writeLargeElement(board, out, slot);
   else
     writeElement32(board, out, slot, size, std::nullopt);
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));

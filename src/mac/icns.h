@@ -26,12 +26,17 @@ void readIcnsFile(core::CommandContext& ctx, const std::filesystem::path& path);
 void readIcnsElements(core::CommandContext& ctx, core::Bytes file, std::size_t start,
                       std::size_t length);
 
-// The board's family: is32+s8mk, il32+l8mk, ih32+h8mk, it32+t8mk for the filled colour slots
-// ic16, ic32, ic48, ic128 (masks from im16, im32, im48; for 128 the alpha of ic128).
+// The board's family: a table of contents ("TOC ") first, then is32+s8mk, il32+l8mk, ih32+h8mk,
+// it32+t8mk for the filled colour slots ic16, ic32, ic48, ic128 (masks from im16, im32, im48; for
+// 128 the alpha of ic128; a picture without alpha of its own takes its mask's, ic32 imNB's when
+// im32 is empty), ic08, ic09, ic10 from the filled large slots, and the double-density PNG
+// elements the board can give: ic11 from ic32, ic12 (64 pixels) reduced from the smallest
+// larger square picture, ic13 from ic256, ic14 from ic512. An empty board: the header alone.
 core::ByteBuffer writeIcnsFamily(core::IconSet& board);
 
-// A one-element icns of a slot (no mask slot), its size the slot's width; nothing when that
-// width is not 16, 32, 48 or 128.
+// A one-element icns of a slot (no mask slot: the mask plane is opaque, or the alpha of 128,
+// except that a colour picture without alpha of its own takes its mask's), its size the slot's
+// width; nothing when that width is not 16, 32, 48 or 128.
 std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot);
 
 // Pop-up "icns File (Mac, Data)": the selected slot as a one-element icns file.

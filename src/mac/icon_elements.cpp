@@ -10,6 +10,7 @@
 #include "core/jpeg2000_codec.h"
 #include "core/palettes.h"
 #include "core/png_codec.h"
+#include "core/mask_alpha.h"
 #include "imageops/masks.h"
 #include "mac/channel_rle.h"
 #include "mac/colour_match.h"
@@ -299,7 +300,13 @@ ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<Sl
   const Bitmap& picture = picture32(board, colour);
   maskPlane.assign(n, 0);
 
-  if (size < 128) {
+  if (const auto maskSource = core::hasOwnAlpha(picture) ? std::nullopt : core::maskSourceOf(board, colour)) {
+    // No alpha of its own: the mask beside it on the board (for 32 pixels im32, else imNB).
+    picture32(board, *maskSource);
+    const Bitmap shown = core::pictureWithMaskAlpha(board, colour);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) maskPlane[std::size_t(y) * size + x] = pixelOrWhite(shown, x, y).alpha;
+  } else if (size < 128) {
     if (mask && board.slot(*mask).depth != 0) {
       // A 1-bit mask slot shows opaque as black, an 8-bit one as white.
       const bool blackIsOpaque = imageops::maskBlackIsOpaque(board.slot(*mask));

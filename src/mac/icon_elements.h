@@ -85,7 +85,9 @@ void readMaskFile(core::CommandContext& ctx, const std::filesystem::path& path, 
 
 // Encodes a slot as a 32-bit element of size x size pixels, converting the colour slot's
 // picture (and the mask slot's) to 32 bits in place; an empty colour slot is given a white
-// opaque picture of its control size. `maskPlane` receives size*size bytes: for sizes below 128
+// opaque picture of its control size. `maskPlane` receives size*size bytes: for a colour picture
+// without alpha of its own whose mask is on the board, the alpha of core::pictureWithMaskAlpha
+// (whatever `mask` says); otherwise for sizes below 128
 // the mask slot's levels (255 everywhere without a mask slot, with an empty one, or when the
 // plane would be all 0), for 128 the colour picture's alpha (255 everywhere when all 0). A mask
 // slot holding an 8-bit grey mask gives its level (white opaque); one that was given a 1-bit

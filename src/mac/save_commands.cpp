@@ -64,7 +64,9 @@ std::optional<IcnSource> icnSource(core::CommandContext& ctx) {
   core::Bitmap copy = *colour.picture;
   if (fromAlpha) copy.convertTo(core::PixelFormat::Bits32);
   core::Bitmap derived = imageops::deriveMask(copy, fromAlpha);
-  board.drawIntoSlot(SlotId::im32, derived);  // the mask shows; im32's depth stays
+  board.drawIntoSlot(SlotId::im32, derived);
+  // A two-colour mask now, recorded so: the 32-bit element written next takes it.
+  board.slot(SlotId::im32).depth = core::depthOrdinal(core::PixelFormat::Bits1);
   return IcnSource{std::move(derived), true};
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/bmp_codec.h"
 #include "core/file_io.h"
+#include "core/mask_alpha.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 #include "core/string_table.h"
@@ -355,7 +356,16 @@ core::Outcome jpgClick(core::CommandContext& ctx) {
 }
 
 core::Outcome pngClick(core::CommandContext& ctx) {
-  return savePicture(ctx, {6447, 6448, 6449, 6450}, core::encodeShownPng);
+  const core::IconSet& board = ctx.board;
+  const core::SlotId id = board.selected();
+  return savePicture(ctx, {6447, 6448, 6449, 6450}, [&](const core::Bitmap& p) {
+    if (core::hasOwnAlpha(p) || !core::maskSourceOf(board, id)) return core::encodeShownPng(p);
+    // The picture at its own size (the 16x12 slots' are shorter than their controls), the
+    // alpha that of its mask.
+    core::Bitmap masked(p.width(), p.height(), core::PixelFormat::Bits32);
+    masked.draw(core::pictureWithMaskAlpha(board, id), 0, 0);
+    return core::encodeShownPng(masked);
+  });
 }
 
 }  // namespace vexilo::win

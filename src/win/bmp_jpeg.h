@@ -52,7 +52,8 @@ core::Outcome sbmClick(core::CommandContext& ctx);
 // Pop-up "JPEG File": the selected slot's picture as a JPEG file of quality 90.
 core::Outcome jpgClick(core::CommandContext& ctx);
 // Pop-up "PNG File": the selected slot's picture as an 8-bit RGBA PNG file, alpha straight (a
-// mask as its grey levels, a 32-bit picture that never had alpha opaque).
+// mask as its grey levels, a 32-bit picture that never had alpha opaque); a colour picture
+// without alpha of its own takes that of its mask (core::pictureWithMaskAlpha).
 // All three do nothing for a slot without a picture.
 core::Outcome pngClick(core::CommandContext& ctx);
 

@@ -112,8 +112,6 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
   core::writeLE32(info + 28, kResolution);
   auto colour = core::decodeBmp(core::Bytes(work.data(), fileSize));
   if (!colour) return;
-  family.offer(target->colour, std::move(*colour));
-  if (!target->mask) return;
 
   // The AND mask follows the XOR bitmap, rows bottom-up; its bits are copied unchanged, so
   // 0 (opaque) shows black and 1 (transparent) white.
@@ -123,6 +121,21 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
     if (!core::inRange(work.size(), from, rowBytes)) continue;  // past the buffer: zeros
     std::copy_n(work.begin() + static_cast<std::ptrdiff_t>(from), rowBytes, mask.row(y).begin());
   }
+  if (!target->mask) {
+    // The 256 slot has no mask slot: a picture without alpha of its own carries its AND mask
+    // as alpha (a mask hiding every pixel says nothing, and is left out).
+    const bool anyShown =
+        std::any_of(mask.data().begin(), mask.data().end(), [](std::uint8_t b) { return b != 0xFF; });
+    if (colour->format() != core::PixelFormat::Bits32 && anyShown) {
+      colour->convertTo(core::PixelFormat::Bits32);
+      for (int y = 0; y < w; ++y)
+        for (int x = 0; x < w; ++x)
+          if (mask.index(x, y) != 0) colour->row(y)[static_cast<std::size_t>(x) * 4 + 3] = 0;
+    }
+    family.offer(target->colour, std::move(*colour));
+    return;
+  }
+  family.offer(target->colour, std::move(*colour));
   family.offer(target->mask, std::move(mask));
 }
 

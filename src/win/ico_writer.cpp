@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "core/mask_alpha.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 
@@ -49,8 +50,10 @@ void appendEntry(core::ByteBuffer& out, const Entry& e, std::size_t offset) {
 
 // The entry of a 32-bit picture: 256 pixels as a PNG file, as newer systems store that size (as
 // a bitmap should the encoder fail); the others as an information header, the XOR rows bottom
-// row first (4 bytes a pixel, so the rows need no padding) and a zero AND mask (rows of
-// width/8 bytes padded to a multiple of 4).
+// row first (4 bytes a pixel, so the rows need no padding) and the AND mask, bottom row first,
+// rows of width/8 bytes padded to a multiple of 4, leftmost pixel in the high bit. Its bit is set
+// where alpha is 0, so that readers which go by the mask alone see the same shape; a picture
+// whose alpha is all 0 is shown opaque, and its mask stays clear.
 Entry entryOf(const core::Bitmap& pixels) {
   Entry e{pixels.width(), pixels.height(), {}};
   if (e.width == 256) {
@@ -76,14 +79,25 @@ Entry entryOf(const core::Bitmap& pixels) {
     const auto row = pixels.row(y);
     out.insert(out.end(), row.begin(), row.end());
   }
+  const std::size_t andStart = out.size();
   out.resize(out.size() + andSize, 0);
+  if (pixels.alphaAllZero()) return e;
+  for (int y = 0; y < e.height; ++y) {
+    std::uint8_t* andRow =
+        out.data() + andStart + static_cast<std::size_t>(e.height - 1 - y) * andStride;
+    const auto row = pixels.row(y);
+    for (int x = 0; x < e.width; ++x)
+      if (row[static_cast<std::size_t>(x) * 4 + 3] == 0)
+        andRow[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  }
   return e;
 }
 
-// A slot's picture for its entry, converted to 32 bits in place first.
+// A slot's picture for its entry, converted to 32 bits in place first; a colour picture without
+// alpha of its own takes its mask's.
 core::Bitmap entryPicture(core::IconSet& board, SlotId slot) {
   if (auto& picture = board.slot(slot).picture) picture->convertTo(core::PixelFormat::Bits32);
-  return board.controlPicture32(slot);
+  return core::pictureWithMaskAlpha(board, slot);
 }
 
 core::ByteBuffer writeEntries(core::IconSet& board, const std::vector<SlotId>& slots) {

@@ -1,5 +1,5 @@
-// Windows icon files (.ico) written from the board: always 32-bit entries whose AND masks are
-// wholly opaque, transparency carried by the alpha bytes alone.
+// Windows icon files (.ico) written from the board: always 32-bit entries whose AND masks agree
+// with their alpha, a colour picture without alpha of its own taking its mask's.
 #pragma once
 
 #include <optional>
@@ -12,13 +12,16 @@
 
 namespace vexilo::win {
 
-// An icon file of these 32-bit square pictures, at most 256 pixels a side, in this order.
+// An icon file of these 32-bit square pictures, at most 256 pixels a side, in this order: 256 as
+// a PNG entry, the others as bitmaps whose AND mask bit is set where alpha is 0 (clear
+// throughout for a picture whose alpha is all 0, which is shown opaque).
 core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures);
 
 // A one-entry icon file of a slot, its size that of the slot's image control (the 16x12 slots
 // give 16x16 entries, the picture in the top rows; 128 is written as the width byte 0x80, and
 // ic256 as a PNG entry whose size bytes are 0). A picture of another depth is converted to 32
-// bits in place first; a slot without one is written white and opaque. Pasteboard and palette
+// bits in place first; a slot without one is written white and opaque. The alpha is that of
+// core::pictureWithMaskAlpha. Pasteboard and palette
 // images, ic512 and ic1024 have no icon size: nothing.
 std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, core::SlotId slot);
 

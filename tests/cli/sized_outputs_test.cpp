@@ -86,7 +86,6 @@ TEST(CliSizes, IcoSizesHoldExactlyTheSizesAskedAndNothingWhenOneCannotBeMade) {
         << args[1];
 
   const std::string bytes = slurp(ico);
-  if (andMaskDisagreements(bytes, 1) < 0) GTEST_SKIP() << "this .ico writer leaves the AND masks clear";
   for (std::size_t entry = 0; entry < 7; ++entry) EXPECT_EQ(andMaskDisagreements(bytes, entry), 0) << entry;
 }
 

@@ -24,7 +24,7 @@ TEST(Masks, KeyedOnWhiteBelowThirtyTwoBitsAndCutFromAlphaAbove) {
   EXPECT_EQ(*board.slot(SlotId::ic12).picture, before) << "the colour image is never changed";
 
   const core::Slot& mini = board.slot(SlotId::im12);
-  EXPECT_EQ(mini.depth, 0) << "a keyed mask leaves the depth as it was";
+  EXPECT_EQ(mini.depth, 1) << "a keyed mask is a two-colour picture too";
   for (auto [x, y, level] : {std::tuple{5, 5, 255}, {0, 0, 0}, {6, 5, 0}, {0, 14, 0}})
     EXPECT_EQ(imageops::maskLevel(*mini.picture, x, y), level) << x << "," << y;
   const core::Slot& cut = board.slot(SlotId::im32);

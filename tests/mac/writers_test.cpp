@@ -150,11 +150,23 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
     append(il32, {0xEE, v});
   }
   appendFlatPlane(il32, 1024, 30);
-  ByteBuffer expected = {'i', 'c', 'n', 's', 0x00, 0x00, 0x47, 0x5A, 'i', 'l', '3', '2', 0, 0, 0, 60};
+  ByteBuffer expected = {'i', 'l', '3', '2', 0, 0, 0, 60};
   expected = concat({expected, il32, {'l', '8', 'm', 'k', 0, 0, 4, 8}, ByteBuffer(1024, 0xFF),
                      {'i', 't', '3', '2', 0, 0, 3, 6, 0, 0, 0, 0}, flatRle(16384, {60, 50, 40, 0}),
                      {'t', '8', 'm', 'k', 0, 0, 0x40, 0x08}, alphaOf(big)});
-  EXPECT_EQ(mac::writeIcnsFamily(s.board), expected);
+  // The table of contents first: the type and length of each record after it, in order; those
+  // records, then ic11 (ic32 as PNG) and ic12 (ic128 reduced to 64 pixels).
+  const ByteBuffer family = mac::writeIcnsFamily(s.board);
+  ByteBuffer heads = {'T', 'O', 'C', ' ', 0, 0, 0, 56};
+  std::string codes;
+  for (std::size_t at = 64; at + 8 <= family.size(); at += core::readBE32(&family[at + 4])) {
+    heads.insert(heads.end(), &family[at], &family[at + 8]);
+    codes += std::string(&family[at], &family[at + 4]) + " ";
+  }
+  EXPECT_EQ(codes, "il32 l8mk it32 t8mk ic11 ic12 ");
+  EXPECT_EQ(core::readBE32(&family[4]), family.size());
+  EXPECT_EQ(ByteBuffer(family.begin() + 8, family.begin() + 64), heads);
+  EXPECT_EQ(ByteBuffer(family.begin() + 64, family.begin() + 64 + expected.size()), expected);
   // The 16x12 picture fills the top 12 rows of the white 16x16 control: each plane is a run of
   // 130 (FF v), one of 62 (BB v) and 64 white values (BD FF).
   expected = {'i', 'c', 'n', 's', 0, 0, 0x01, 0x2A, 'i', 's', '3', '2', 0, 0, 0, 26};
@@ -202,6 +214,13 @@ TEST(IcnsWrite, FamilyRoundTripsAndDecodesAlikeWithPillowAndIcns2png) {
     const std::string key = std::to_string(size) + "x" + std::to_string(size) + "x32";
     ASSERT_TRUE(libicns.count(key)) << key;
     EXPECT_TRUE(sameRgba(pattern(size), libicns.at(key))) << "icns2png " << key;
+  }
+  // The double-density elements (which this icns2png does not know): 16@2x, 128@2x and 256@2x
+  // the 32, 256 and 512 pictures; 32@2x 64 pixels.
+  for (auto [size, picture] : {std::pair{16, 32}, {32, 64}, {128, 256}, {256, 512}}) {
+    const auto pillow = decodeIcnsWithPillow(dir / "family.icns", size, 2);
+    ASSERT_TRUE(pillow && pillow->width == picture) << size << "@2x";
+    EXPECT_TRUE(picture == 64 || sameRgba(pattern(picture), *pillow)) << size << "@2x";
   }
 }
 
@@ -276,7 +295,7 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   std::fill_n(icl8.begin() + 8 + 10 * 32 + 4, 16, 35);
   s.prompter.paths = {(dir / "Icon.bin").string(), (dir / "none.bin").string()};
   EXPECT_EQ(mac::saveCustomIcon(s.ctx), core::Outcome::Written);
-  EXPECT_EQ(s.depth(SlotId::im32), 0) << "the keyed mask shows in im32 without a depth";
+  EXPECT_EQ(s.depth(SlotId::im32), 1) << "the keyed mask is recorded as the 1-bit picture it is";
   EXPECT_EQ(s.picture(SlotId::im32).pixel(4, 10), core::kBlack);
   ByteBuffer icns = concat({{'i', 'c', 'n', 's', 0, 0, 0, 0}, icnElement, icl8});
   mac::writeElement32(s.board, icns, SlotId::ic32, 32, SlotId::im32);
@@ -290,6 +309,7 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   // im32 widened the same way still gives black as opaque.
   s.board.wipeSlot(SlotId::im32);
   EXPECT_EQ(mac::buildIcnElement(s.ctx), icnElement);
+  s.board.wipeSlot(SlotId::im32);
   ByteBuffer pair(256, 0);
   pair[128 + 5] = 0x3C;
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("ICN#"), pair));

@@ -115,6 +115,20 @@ std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
 // Each entry of every corpus and sample icon on its own: the pair of its width class, the
 // header's depth, the references' pictures (colour, and for indexed entries the AND mask as
 // the references' alpha); the whole file reads as its entries one after another.
+// A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
+// alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
+TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
+  ByteBuffer file = {0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0x30, 0x40, 0, 0, 22, 0, 0, 0,  // 16,432 bytes at 22
+                     40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0};
+  file.resize(22 + 48 + 2 * 8192, 0);
+  std::fill_n(file.begin() + 66, 3, 255);  // palette: black, white
+  file[70 + 8192 + 255 * 32] = 0xFF;        // the AND mask's last row is the top row
+  const core::DecodedFamily family = win::decodeIco(file);
+  ASSERT_EQ(family.pictures.size(), 1u);
+  for (auto [x, y, alpha] : {std::tuple{0, 0, 0}, {7, 0, 0}, {8, 0, 255}, {0, 1, 255}, {255, 255, 255}})
+    EXPECT_EQ(family.pictures[0].bitmap.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
+}
+
 TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
@@ -207,10 +221,13 @@ TEST(IcoWriter, LayoutsByHandAndRoundTrips) {
                         40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0,
                         0x80, 0x10, 0, 0,  // image size 4,096 + 128
                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  // XOR rows bottom row first as blue, green, red, alpha; the AND mask 0.
+  // XOR rows bottom row first as blue, green, red, alpha; the AND mask set where alpha (x + 16y
+  // mod 256) is 0, at (0, 0), (16, 15), (0, 16) and (16, 31), rows bottom first too.
   const auto row0 = board.slot(SlotId::ic32).picture->row(0);
   EXPECT_TRUE(std::equal(row0.begin(), row0.end(), one.end() - 128 - 128));
-  EXPECT_EQ(ByteBuffer(one.end() - 128, one.end()), ByteBuffer(128, 0));
+  ByteBuffer andMask(128, 0);
+  andMask[31 * 4] = andMask[16 * 4 + 2] = andMask[15 * 4] = andMask[2] = 0x80;
+  EXPECT_EQ(ByteBuffer(one.end() - 128, one.end()), andMask);
   // Mask, black-and-white and 16x12 slots are never part of the family; 128 is written 0x80,
   // its header height counting both bitmaps.
   core::IconSet others;
@@ -224,13 +241,13 @@ TEST(IcoWriter, LayoutsByHandAndRoundTrips) {
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t at : {12, 8}) directory.push_back(core::readLE32(f4.data() + 6 + 16 * i + at));
   EXPECT_EQ(directory, (std::vector<std::uint32_t>{70, 1128, 1198, 4264, 5462, 9640, 15102, 67624}));
-  // Read back: the colour pictures in family order, each with a wholly opaque mask.
+  // Read back: the colour pictures in family order, each with the mask of its alpha (0 at (0, 0)).
   const core::DecodedFamily back = win::decodeIco(f4);
   ASSERT_EQ(back.pictures.size(), 8u);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_TRUE(back.pictures[2 * i].slot == kFamily[i] && back.pictures[2 * i].bitmap == *board.slot(kFamily[i]).picture);
     const Bitmap& mask = back.pictures[2 * i + 1].bitmap;
-    EXPECT_EQ(mask, Bitmap(mask.width(), mask.width(), PixelFormat::Bits1, {core::Rgb{0, 0, 0}, core::Rgb{255, 255, 255}})) << i;
+    EXPECT_TRUE(mask.index(0, 0) == 1 && mask.index(1, 0) == 0 && mask.index(0, 1) == 0) << i;
   }
   // ic12: a 16x16 entry, the 16x12 picture in the top rows, white below; an empty slot white.
   board.offerBitmap(SlotId::ic12, solid(16, 12, PixelFormat::Bits32, {1, 2, 3, 200}));

@@ -1,0 +1,82 @@
+// The transparency of families read from classic sources, as every writer puts it in its files
+// and independent decoders read it back; PNG samples of 16 bits and gAMA chunks read as shown.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "core/png_codec.h"
+#include "mac/icns.h"
+#include "open/iconset.h"
+#include "open/open_command.h"
+#include "support/icns_builder.h"
+#include "support/temp_dir.h"
+#include "win/bmp_jpeg.h"
+#include "win/ico_writer.h"
+
+using namespace vexilo;
+using namespace vexilo::test;
+using core::SlotId;
+
+namespace {
+
+// The alpha of every pixel as a 1-bit mask says it: black opaque, white transparent.
+void expectMaskAlpha(const std::optional<RgbaImage>& image, const core::Bitmap& mask, const std::string& what) {
+  ASSERT_TRUE(image && image->width == mask.width()) << what;
+  for (int i = 0; i < mask.width() * mask.height(); ++i)
+    ASSERT_EQ(image->at(i % mask.width(), i / mask.width())[3], mask.pixel(i % mask.width(), i / mask.width()).blue ? 0 : 255) << what << " " << i;
+}
+
+}  // namespace
+
+TEST(WrittenAlpha, ClassicMasksBecomeTheAlphaOfEveryWriter) {
+  VEXILO_REQUIRE_SHARED();
+  VEXILO_REQUIRE_PILLOW();
+  VEXILO_REQUIRE_ICNS2PNG();
+  VEXILO_REQUIRE_TOOL(runCommand("command -v icotool >/dev/null") == 0, "icotool (icoutils)");
+  for (const char* name : {"rsrc/apple1991_Desktop.rsrc", "macbinary/hfsutils_Desktop.bin",
+                           "raw/apple1991_Desktop_id4238.ICN#", "ico/pillow_hopper_mask.ico", "ico/minivmac_ICONAPPW.ico"}) {
+    SCOPED_TRACE(name);
+    Session s;
+    core::applyFamily(s.ctx, open::decodeIconFile(readFile(sharedDir() / "corpus" / name), name));
+    TempDir dir;
+    writeFile(dir / "f.ico", win::writeIcoFamily(s.board));
+    writeFile(dir / "f.icns", mac::writeIcnsFamily(s.board));
+    ASSERT_EQ(open::writeIconsetFolder(s.ctx, dir / "f.iconset"), core::Outcome::Written);
+    const auto icns = decodeIcnsWithIcns2png(dir / "f.icns");
+    for (int side : {16, 32}) {
+      // The mask of the size (widened in place by the writers), for 32 pixels imNB when im32 is empty.
+      const SlotId mask = side == 16 ? SlotId::im16 : s.board.slot(SlotId::im32).holdsPicture() ? SlotId::im32 : SlotId::imNB;
+      if (!s.board.slot(*core::colourSlotOf(side, side)).holdsPicture() || !s.board.slot(mask).holdsPicture()) continue;
+      const core::Bitmap& bits = *s.board.slot(mask).picture;
+      const std::string size = std::to_string(side) + "x" + std::to_string(side), png = (dir / (size + ".png")).string();
+      s.board.select(*core::colourSlotOf(side, side));
+      s.prompter.paths = {png};
+      ASSERT_EQ(win::pngClick(s.ctx), core::Outcome::Written);
+      expectMaskAlpha(decodeWithPillow(png), bits, "PNG export " + size);
+      ASSERT_EQ(runCommand("icotool -x -w " + std::to_string(side) + " -o " + shellQuote(png) + " " + shellQuote((dir / "f.ico").string())), 0);
+      expectMaskAlpha(decodeWithPillow(png), bits, "icotool " + size);
+      expectMaskAlpha(icns.count(size + "x32") ? std::optional(icns.at(size + "x32")) : std::nullopt, bits, "icns2png " + size);
+      expectMaskAlpha(decodeWithPillow(dir / "f.iconset" / ("icon_" + size + ".png")), bits, ".iconset " + size);
+    }
+  }
+}
+
+// Against Pillow's decode of ImageMagick's 8-bit conversion of the same file, within one level.
+// A gAMA of 1.0 (linear samples): 128 shows as 186 on an sRGB screen.
+TEST(PngReading, SixteenBitSamplesRoundedAndGammaAsShown) {
+  VEXILO_REQUIRE_PILLOW();
+  VEXILO_REQUIRE_TOOL(runCommand("command -v convert >/dev/null") == 0, "ImageMagick");
+  TempDir dir;
+  const auto at = [&](const char* name) { return shellQuote((dir / name).string()); };
+  ASSERT_EQ(runCommand("convert -size 32x32 gradient:'rgb(241,90,41)'-'rgba(10,200,250,0.3)' -depth 16 PNG64:" + at("a16.png") +
+                       " && convert " + at("a16.png") + " -depth 8 " + at("a8.png") +
+                       " && convert -size 2x2 xc:'rgb(128,0,255)' -set gamma 1.0 PNG32:" + at("g.png")), 0);
+  const auto ours = core::decodePng(readFile(dir / "a16.png"));
+  const auto reference = decodeWithPillow(dir / "a8.png");
+  ASSERT_TRUE(ours && reference);
+  for (int i = 0; i < 32 * 32 * 4; ++i) {
+    const core::Bgra c = ours->pixel(i / 4 % 32, i / 128);
+    ASSERT_LE(std::abs(std::array{c.red, c.green, c.blue, c.alpha}[i % 4] - reference->rgba[i]), 1) << i;
+  }
+  EXPECT_EQ(core::decodePng(readFile(dir / "g.png"))->pixel(1, 1), (core::Bgra{255, 0, 186, 255}));
+}
