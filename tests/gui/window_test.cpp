@@ -141,12 +141,11 @@ class HelpTest : public WindowTest {
 }  // namespace
 
 TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
-  VEXILO_REQUIRE_SHARED();
   ui::MainWindow& w = *window;
-  import(w, test::sharedDir() / "samples/peer_png2icns.icns");
-  import(w, test::sharedDir() / "corpus/macbinary/hfsutils_Desktop.bin");
+  import(w, test::dataFile("peer_png2icns.icns"));
+  import(w, test::dataFile("classic.bin"));
   ASSERT_EQ(w.board().slot(SlotId::icNB).depth, 1) << "the ICN# of the resource fork";
-  import(w, test::sharedDir() / "samples/peer_magick_32bit.ico");
+  import(w, test::dataFile("peer_magick_32bit.ico"));
 
   // The masks, a quarter turn, a colour depth; Copy of the pasteboard in view, Cut from the
   // Edit menu and Paste from the pop-up through the system clipboard.
@@ -251,10 +250,9 @@ TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
 // A modern icon fills the large slots, shown whole on their own tab (the window keeps its size),
 // where they take the edit commands and save as PNG.
 TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
-  VEXILO_REQUIRE_SHARED();
   ui::MainWindow& w = *window;
   const QSize size = w.size();
-  import(w, test::sharedDir() / "corpus/icns/pillow_pillow3.icns");
+  import(w, test::dataFile("modern.icns"));
   EXPECT_TRUE(prompter.infos.empty());
   EXPECT_FALSE(w.findChild<QProgressBar*>("Progress")->isVisible());
   w.pageMain()->setCurrentIndex(3);
@@ -289,10 +287,8 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
 // Files from outside: named on the command line, and dropped on the window (local files only),
 // each read as File > Import reads it, in order, into the recent files.
 TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
-  VEXILO_REQUIRE_SHARED();
-  const auto corpus = test::sharedDir() / "corpus";
-  const QString small = QString::fromStdString((corpus / "icns/rust-icns_is32.icns").string());
-  const QString large = QString::fromStdString((corpus / "icns/rust-icns_il32.icns").string());
+  const QString small = QString::fromStdString(test::dataFile("is32.icns").string());
+  const QString large = QString::fromStdString(test::dataFile("il32.icns").string());
   window->openIconFiles({small, large});
   EXPECT_TRUE(window->board().slot(SlotId::ic16).filled() && window->board().slot(SlotId::ic32).filled());
   EXPECT_EQ(window->statusPanel()->toolTip(), large);
