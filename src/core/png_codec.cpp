@@ -29,12 +29,14 @@ struct PngImage {
 
 }  // namespace
 
-std::optional<Bitmap> decodePng(Bytes data) {
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
   if (!isPng(data)) return std::nullopt;
   PngImage png;
   if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size())) return std::nullopt;
   // The header's size is checked before the pixels are given room.
-  if (!embeddedSizeAllowed(png.image.width, png.image.height, 4)) return std::nullopt;
+  if (wholeFile ? !Bitmap::sizeAllowed(png.image.width, png.image.height)
+                : !embeddedSizeAllowed(png.image.width, png.image.height, 4))
+    return std::nullopt;
   png.image.format = PNG_FORMAT_BGRA;
   Bitmap picture(static_cast<int>(png.image.width), static_cast<int>(png.image.height),
                  PixelFormat::Bits32);

@@ -41,6 +41,7 @@
 #include "open/open_command.h"
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
+#include "ui/import_tab.h"
 #include "ui/qt_prompter.h"
 #include "ui/windows_commands.h"
 #include "ui/slot_view.h"
@@ -726,8 +727,14 @@ void MainWindow::openIconFile(const std::string& path) {
   if (shown) progressSink_.end();
   core::CommandContext ctx = context();
   history_.begin(board_);  // each file read is a step of its own
+  const core::IconSet before = board_;
   core::applyFamily(ctx, reading.get());
   history_.commit(board_);
+  if (const auto shown = tabShowingChanges(before, board_)) {
+    if (shown->tab == core::MainTab::Large) pageLarge_->setCurrentIndex(shown->page);
+    if (shown->tab == core::MainTab::Pasteboard) pagePB_->setCurrentIndex(shown->page);
+    pageMain_->setCurrentIndex(static_cast<int>(shown->tab));
+  }
   settings_.addRecentFile(path, recent_);
   showRecentMenu();
   refresh();
