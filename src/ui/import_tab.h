@@ -13,7 +13,8 @@ struct ShownChange {
   int page = 0;  // the pasteboard or large size of that tab that changed first
 };
 
-// The board's slots first, then the large sizes, then the pasteboards; none when nothing changed.
+// The board's slots first, then the large sizes, then the pasteboards, then a new source picture
+// alone (on the board, for Create All Sizes); none when nothing changed.
 std::optional<ShownChange> tabShowingChanges(const core::IconSet& before, const core::IconSet& after);
 
 }  // namespace vexilo::ui

@@ -23,6 +23,7 @@
 
 #include <fstream>
 
+#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "support/fake_prompter.h"
 #include "support/memory_settings_store.h"
@@ -220,6 +221,22 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
     EXPECT_TRUE(again->board().slot(SlotId::ic32).filled() == (tab != 0) &&
                 again->board().slot(SlotId::PB32).filled() == (tab == 2)) << tab;
   }
+}
+
+// A logo of no icon size goes whole to Create All Sizes; each import brings its tab to the front.
+TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
+  ui::MainWindow& w = *window;
+  test::writeFile(dir / "logo.png", *core::encodePng(test::solid(600, 600, PixelFormat::Bits32, {0, 90, 200, 255})));
+  w.pageMain()->setCurrentIndex(2);
+  import(w, dir / "logo.png");
+  EXPECT_EQ(w.pageMain()->currentIndex(), 0);
+  choose(w, "E", "CAS");
+  for (SlotId id : core::kSquareColourSlots)
+    EXPECT_EQ(w.board().slot(id).holdsPicture(), id != SlotId::ic1024) << core::slotName(id);
+  EXPECT_EQ(w.board().slot(SlotId::ic512).picture->pixel(511, 0), (core::Bgra{0, 90, 200, 255}));
+  test::writeFile(dir / "big.png", *core::encodePng(test::solid(1024, 1024, PixelFormat::Bits32, {1, 2, 3, 255})));
+  import(w, dir / "big.png");
+  EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
 }
 
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
