@@ -8,8 +8,8 @@
 
 namespace vexilo::ui {
 
-// The picture as the control shows it: white where there is none; a 32-bit picture with its
-// colours taken as premultiplied by alpha over white, or opaque when all its alpha is 0.
+// The picture as the control shows it, over a light checkerboard that shows through where there
+// is none: a 32-bit picture's straight alpha blended, opaque when all its alpha is 0.
 QImage renderSlot(const core::Slot& slot, core::SlotSize size);
 
 class SlotView : public QWidget {

@@ -147,6 +147,8 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   import(w, test::dataFile("classic.bin"));
   ASSERT_EQ(w.board().slot(SlotId::icNB).depth, 1) << "the ICN# of the resource fork";
   import(w, test::dataFile("peer_magick_32bit.ico"));
+  ASSERT_EQ(w.pageMain()->currentIndex(), 1) << "only the pasteboards took the icon's pictures";
+  w.pageMain()->setCurrentIndex(0);
 
   // The masks, a quarter turn, a colour depth; Copy of the pasteboard in view, Cut from the
   // Edit menu and Paste from the pop-up through the system clipboard.
@@ -346,12 +348,18 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   EXPECT_TRUE(window->iconBar()->currentMessage().isEmpty());
   EXPECT_EQ(window->statusPanel()->text(), "/some/file.icns");
 
-  // 32-bit pictures show blended over white, unless all their alpha is 0; white where none is.
-  core::Slot slot{.picture = test::solid(1, 1, PixelFormat::Bits32, {0, 0, 100, 128})};  // premultiplied
-  const QImage shown = ui::renderSlot(slot, {1, 2});
-  EXPECT_TRUE(shown.pixel(0, 0) == qRgb(227, 127, 127) && shown.pixel(0, 1) == qRgb(255, 255, 255));
-  slot.picture->setPixel(0, 0, {0, 0, 100, 0});
-  EXPECT_EQ(ui::renderSlot(slot, {1, 2}).pixel(0, 0), qRgb(100, 0, 0));
+  // Straight alpha over the checkerboard (light 255, dark 221 from x = 8), as the control shows
+  // it: grey 128 at alpha 128 is (128 * 128 + g * 127) / 255; alpha all 0 is opaque; an empty
+  // slot and an all-white 8-bit mask differ.
+  window->pageMain()->setCurrentIndex(0);
+  window->board().offerBitmap(SlotId::ic16, test::solid(16, 16, PixelFormat::Bits32, {128, 128, 128, 128}));
+  window->board().offerBitmap(SlotId::im32, test::solid(32, 32, PixelFormat::Bits8, core::kWhite));
+  window->board().offerBitmap(SlotId::ic48, test::solid(48, 48, PixelFormat::Bits32, {0, 0, 100, 0}));
+  window->update();
+  const auto shownAt = [&](SlotId id, int x) { return window->slotView(id)->grab().toImage().pixel(x, 0); };
+  EXPECT_TRUE(shownAt(SlotId::ic16, 0) == qRgb(191, 191, 191) && shownAt(SlotId::ic16, 8) == qRgb(174, 174, 174));
+  EXPECT_TRUE(shownAt(SlotId::im32, 8) == qRgb(255, 255, 255) && shownAt(SlotId::ic32, 8) == qRgb(221, 221, 221));
+  EXPECT_EQ(shownAt(SlotId::ic48, 8), qRgb(100, 0, 0));
 
   // Through the system clipboard ours keep their format and pixels; 4-bit ones come back 8-bit.
   for (int ordinal : {1, 2, 4, 7}) {  // 1-bit, 4-bit, 16-bit words, 32-bit
