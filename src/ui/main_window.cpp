@@ -42,6 +42,8 @@
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
 #include "ui/import_tab.h"
+#include "ui/picture_viewer.h"
+#include "ui/slot_caption.h"
 #include "ui/qt_prompter.h"
 #include "ui/windows_commands.h"
 #include "ui/slot_view.h"
@@ -92,7 +94,7 @@ constexpr Label kLabels[] = {
     {"Opt", 6530, 6630},  {"L", 6531, 6631},    {"EN", 1053, 0},       {"FR", 1052, 0},
     {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
     {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
-    {"Red", 6528, 6628},  {"CAS", 6529, 6629},
+    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},
 };
 
 // The cells of the board: slot, band, x of the frame panel, frame panel name.
@@ -214,6 +216,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand("CM", [this] { imageops::createMask(board_, popupSlot_); });
   setCommand("CMs", [this] { imageops::createAllMasks(board_); });
   setCommand("CAS", [this] { imageops::createAllSizes(board_, board_.selected()); });
+  setCommand("PVw", [this] { viewSlot(popupSlot_); });
   setCommand("Q", [this] { close(); });
   setCommand("Und", [this] { history_.undo(board_); });
   setCommand("Red", [this] { history_.redo(board_); });
@@ -346,6 +349,12 @@ void MainWindow::connectView(SlotView* view) {
   });
   connect(view, &SlotView::arrowPressed, this, &MainWindow::moveSelection);
   connect(view, &SlotView::focusChanged, this, &MainWindow::showFocus);
+  connect(view, &SlotView::viewRequested, this, &MainWindow::viewSlot);
+}
+
+void MainWindow::viewSlot(SlotId id) {
+  if (!viewer_) viewer_ = new PictureViewer(board_, this);
+  viewer_->showSlot(id, langOffset_);
 }
 
 QAction* MainWindow::addItem(QMenu* menu, const char* name) {
@@ -428,6 +437,8 @@ void MainWindow::buildMenus() {
 
   popup_ = new QMenu(this);
   popup_->setObjectName("PopIcon");
+  addItem(popup_, "PVw");
+  popup_->addSeparator();
   addItem(popup_, "PX");
   addItem(popup_, "PC");
   addItem(popup_, "PV");
@@ -675,6 +686,7 @@ void MainWindow::applyLanguage() {
     for (int k = 0; k < pages->count(); ++k) pages->setTabToolTip(k, pages->tabText(k));
   action("Opt")->setVisible(true);
   action("Hlp")->setVisible(true);
+  refresh();
 }
 
 void MainWindow::switchLanguage(int offset) {
@@ -867,7 +879,11 @@ void MainWindow::WindowProgress::end() { window_.progress_->hide(); }
 
 void MainWindow::refresh() {
   for (SlotView* view : views_)
-    if (view) view->update();
+    if (view) {
+      view->update();
+      view->setToolTip(slotCaption(view->slotId(), board_.slot(view->slotId()), langOffset_));
+    }
+  if (viewer_ && viewer_->isVisible()) viewer_->refresh();
   updateEditItems();
 }
 

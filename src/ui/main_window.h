@@ -30,6 +30,7 @@ class QTabWidget;
 
 namespace vexilo::ui {
 
+class PictureViewer;
 class SlotView;
 
 // The system's language identifiers (primary language in the low 10 bits, French = 0x0C).
@@ -86,6 +87,9 @@ class MainWindow : public QMainWindow {
   void setCommand(const QString& name, std::function<void()> command);
 
   void selectSlot(core::SlotId id);
+  // The slot's picture in the viewer window, at real size or zoomed.
+  void viewSlot(core::SlotId id);
+  PictureViewer* viewer() const { return viewer_; }
   // Readies the pop-up menu for `id`, as opening it there does: the image its commands act on
   // and the states of its items.
   void preparePopup(core::SlotId id);
@@ -178,6 +182,7 @@ class MainWindow : public QMainWindow {
   bool altAlone_ = false;  // Alt is down and no other key came since
   core::RecentMenu recent_;
   core::SlotId popupSlot_ = core::SlotId::ic128;
+  PictureViewer* viewer_ = nullptr;  // made when first asked for
 
   QTabWidget* pageMain_ = nullptr;
   QTabWidget* pagePB_ = nullptr;

@@ -62,6 +62,10 @@ void SlotView::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
+void SlotView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit viewRequested(id_);
+}
+
 void SlotView::contextMenuEvent(QContextMenuEvent* event) {
   emit popupRequested(id_, event->globalPos());
 }
@@ -73,6 +77,7 @@ void SlotView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       if (event->modifiers() & ~Qt::KeypadModifier) break;
       emit pressed(id_);
+      if (event->key() != Qt::Key_Space) emit viewRequested(id_);
       return;
     case Qt::Key_Left:
     case Qt::Key_Right:

@@ -24,10 +24,13 @@ class SlotView : public QWidget {
   // An arrow key pressed while this control has the focus.
   void arrowPressed(vexilo::core::SlotId id, int key);
   void focusChanged(vexilo::core::SlotId id, bool focused);
+  // A double click or Enter: the picture in the viewer.
+  void viewRequested(vexilo::core::SlotId id);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <fstream>
 
@@ -35,6 +36,7 @@
 #include "ui/about_box.h"
 #include "ui/help_commands.h"
 #include "ui/main_window.h"
+#include "ui/picture_viewer.h"
 #include "ui/printing.h"
 #include "ui/qsettings_store.h"
 #include "ui/qt_clipboard.h"
@@ -239,6 +241,53 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   test::writeFile(dir / "big.png", *core::encodePng(test::solid(1024, 1024, PixelFormat::Bits32, {1, 2, 3, 255})));
   import(w, dir / "big.png");
   EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
+}
+
+// The viewer from the pop-up, Enter and a double click; its zoom steps by keys and Ctrl+wheel;
+// the slot's caption as its title and the control's tooltip, in both languages.
+TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
+  ui::MainWindow& w = *window;
+  w.board().offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {128, 128, 128, 128}));
+  choose(w, nullptr, "PVw", SlotId::ic32);
+  ui::PictureViewer* viewer = w.viewer();
+  ASSERT_TRUE(viewer && viewer->isVisible() && QTest::qWaitForWindowActive(viewer));
+  EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("32×32 colour (ic32), 32-bit"));
+  EXPECT_EQ(w.slotView(SlotId::ic32)->toolTip(), viewer->windowTitle());
+  const auto zoomAfter = [&](auto step) {
+    step();
+    EXPECT_EQ(viewer->canvas()->width(), std::lround(32 * viewer->zoom()));
+    return viewer->zoom();
+  };
+  const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::ControlModifier) {
+    return [=] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
+  };
+  const auto wheel = [&](int delta) {
+    return [=] {
+      QWheelEvent event(QPointF(5, 5), QPointF(5, 5), {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
+                        Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(viewer->canvas(), &event);
+    };
+  };
+  EXPECT_EQ(zoomAfter([] {}), 1.0);
+  QApplication::setActiveWindow(viewer);  // the offscreen platform leaves the main window active
+  EXPECT_EQ(zoomAfter(key(Qt::Key_Plus)), 2.0);
+  EXPECT_EQ(zoomAfter(wheel(120)), 3.0);
+  EXPECT_EQ(zoomAfter(wheel(-120)), 2.0);
+  EXPECT_EQ(zoomAfter(key(Qt::Key_Minus)), 1.0);
+  EXPECT_EQ(zoomAfter(key(Qt::Key_Minus)), 0.5);
+  EXPECT_EQ(zoomAfter(key(Qt::Key_1)), 1.0);
+  const double fit = zoomAfter(key(Qt::Key_0));
+  EXPECT_TRUE(fit > 8 && 32 * fit <= viewer->canvas()->parentWidget()->width()) << fit;
+  const double next = zoomAfter(key(Qt::Key_Plus));  // the next step up
+  EXPECT_TRUE(next > fit && next < fit * 1.5) << next;
+  key(Qt::Key_Escape, Qt::NoModifier)();
+  EXPECT_FALSE(viewer->isVisible());
+  w.runCommand("FR");
+  w.slotView(SlotId::ic16)->setFocus();
+  QTest::keyClick(w.slotView(SlotId::ic16), Qt::Key_Return);
+  EXPECT_TRUE(viewer->isVisible() && viewer->windowTitle() == QString::fromUtf8("16×16 couleur (ic16), vide"));
+  QTest::mouseDClick(w.slotView(SlotId::im48), Qt::LeftButton);
+  EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("48×48 masque (im48), vide"));
 }
 
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
