@@ -34,6 +34,8 @@ struct Arguments {
   bool mask = false;
   bool force = false;
   bool help = false;
+  bool listGroups = false;           // the icon groups of each executable input, first of all
+  std::optional<std::string> group;  // of an executable input, only this icon group (name or number)
   int langOffset = 0;
 };
 

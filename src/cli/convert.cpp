@@ -9,6 +9,7 @@
 #include "cli/png_dump.h"
 #include "core/command_context.h"
 #include "core/file_helpers.h"
+#include "core/file_io.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 #include "imageops/all_sizes.h"
@@ -18,6 +19,7 @@
 #include "open/iconset.h"
 #include "open/open_command.h"
 #include "win/bmp_jpeg.h"
+#include "win/icon_groups.h"
 #include "win/ico_writer.h"
 
 namespace vexilo::cli {
@@ -62,8 +64,24 @@ class Run {
   // Every input in order; whether all of them were read without a message.
   bool read() {
     prompter_.take();
-    for (const std::string& input : args_.inputs) open::openIconFile(ctx_, input);
-    return prompter_.take().messages == 0;
+    bool groupsFound = true;
+    for (const std::string& input : args_.inputs)
+      if (!args_.group || !readGroup(input, groupsFound)) open::openIconFile(ctx_, input);
+    return prompter_.take().messages == 0 && groupsFound;
+  }
+
+  // --group: of an executable, the group asked for; whether the input was one.
+  bool readGroup(const std::string& input, bool& found) {
+    const auto bytes = core::readFileBytes(input);
+    const std::vector<win::IconGroup> groups = bytes ? win::listIconGroups(*bytes) : std::vector<win::IconGroup>{};
+    if (groups.empty()) return false;
+    if (const auto k = win::findIconGroup(groups, *args_.group)) {
+      core::applyFamily(ctx_, win::decodeIconGroup(*bytes, groups[*k]));
+    } else {
+      prompter_.note(input + ": " + (args_.langOffset ? "pas de groupe d'icônes " : "no icon group ") + *args_.group);
+      found = false;
+    }
+    return true;
   }
 
   void createSizes() { imageops::createAllSizes(board_, std::nullopt); }
@@ -123,6 +141,11 @@ class Run {
 
 int runConversion(const Arguments& args, std::ostream& out, std::ostream& err) {
   Run run(args, err);
+  if (args.listGroups)
+    for (const std::string& input : args.inputs)
+      if (const auto bytes = core::readFileBytes(input))
+        for (const win::IconGroup& group : win::listIconGroups(*bytes))
+          out << win::groupLabel(group) << '\t' << win::groupSizes(group) << '\n';
   const bool inputsRead = run.read();
   if (args.fillSizes) run.createSizes();
   if (args.mask) run.createMasks();

@@ -41,6 +41,7 @@
 #include "open/open_command.h"
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
+#include "ui/icon_group_dialog.h"
 #include "ui/import_tab.h"
 #include "ui/picture_viewer.h"
 #include "ui/slot_caption.h"
@@ -723,9 +724,14 @@ void MainWindow::reopen(int item) {
 
 void MainWindow::openIconFile(const std::string& path) {
   showPath(QString::fromStdString(path));
+  core::DecodedFamily group;
+  const GroupAnswer answer = askIconGroupOf(path, langOffset_, this, group);
+  if (answer == GroupAnswer::Cancelled) return;
   // The file is read away from this thread; a reading that lasts shows the bar at the foot of
   // the board, moving to and fro, until the pictures come.
-  auto reading = std::async(std::launch::async, [path] { return open::readIconFile(path); });
+  auto reading = std::async(std::launch::async, [path, answer, group = std::move(group)]() mutable {
+    return answer == GroupAnswer::Chosen ? std::move(group) : open::readIconFile(path);
+  });
   QElapsedTimer clock;
   clock.start();
   bool shown = false;
