@@ -13,6 +13,7 @@
 #include "support/oracle.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
+#include "support/two_group_exe.h"
 
 using namespace vexilo;
 using test::RgbaImage;
@@ -214,4 +215,18 @@ TEST(Cli, FillSizesMakesEveryFamilyFromOnePicture) {
   EXPECT_TRUE(convert({"--help"}).says("--fill-sizes") && convert({"--help"}).says("--iconset DIR"));
   const Outcome again = convert({out("logo.png"), "--iconset", out("a.iconset")});
   EXPECT_TRUE(again.status == 3 && again.says(printed(1051, out("a.iconset")) + " No")) << again.err;
+}
+
+// The groups of an executable listed, then one read by its number; an unknown one is an input
+// problem.
+TEST(Cli, ListGroupsAndReadOneGroup) {
+  VEXILO_REQUIRE_MINGW();
+  test::TempDir dir;
+  const auto exe = test::twoGroupExe(dir.path());
+  ASSERT_TRUE(exe);
+  const Outcome list = convert({"--list-groups", exe->string()});
+  EXPECT_EQ(list.out.substr(0, list.out.find("ic")), "APPICON\t16x16x32 32x32x32 48x48x32 128x128x32\n1\t32x32x8\n");
+  EXPECT_EQ(convert({exe->string(), "--group", "1", "--list"}).out, "ic32 32 32 3\nim32 32 32 1\nPB32 320 328 3\n");
+  const Outcome absent = convert({exe->string(), "--group=9", "--list"});
+  EXPECT_TRUE(absent.status == 1 && absent.says("no icon group 9")) << absent.err;
 }

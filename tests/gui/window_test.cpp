@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -33,6 +34,7 @@
 #include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
+#include "support/two_group_exe.h"
 #include "ui/about_box.h"
 #include "ui/help_commands.h"
 #include "ui/main_window.h"
@@ -288,6 +290,30 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   EXPECT_TRUE(viewer->isVisible() && viewer->windowTitle() == QString::fromUtf8("16×16 couleur (ic16), vide"));
   QTest::mouseDClick(w.slotView(SlotId::im48), Qt::LeftButton);
   EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("48×48 masque (im48), vide"));
+}
+
+// An executable with two groups asks which; the second chosen brings its picture alone, the
+// first is proposed; Cancel reads nothing.
+TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
+  VEXILO_REQUIRE_MINGW();
+  const auto exe = test::twoGroupExe(dir.path());
+  ASSERT_TRUE(exe);
+  {
+    WhenModal choose2([](QWidget& box) {
+      auto* list = box.findChild<QListWidget*>("IconGroupList");
+      EXPECT_TRUE(list->count() == 3 && list->currentRow() == 0 && list->item(0)->text().startsWith("Group APPICON"));
+      list->setCurrentRow(1);
+      press(box, Qt::Key_Return);
+    });
+    import(*window, *exe);
+  }
+  EXPECT_TRUE(window->board().slot(SlotId::ic32).depth == 3 && !window->board().slot(SlotId::ic16).filled());
+  window = open();
+  {
+    WhenModal cancel([](QWidget& box) { press(box, Qt::Key_Escape); });
+    import(*window, *exe);
+  }
+  EXPECT_FALSE(window->board().slot(SlotId::ic32).filled());
 }
 
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
