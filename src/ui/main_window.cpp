@@ -38,12 +38,14 @@
 #include "mac/icns.h"
 #include "mac/palette_swatches.h"
 #include "mac/save_commands.h"
+#include "open/iconset.h"
 #include "open/open_command.h"
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
 #include "ui/icon_group_dialog.h"
 #include "ui/import_tab.h"
 #include "ui/picture_viewer.h"
+#include "ui/save_defaults.h"
 #include "ui/slot_caption.h"
 #include "ui/qt_prompter.h"
 #include "ui/windows_commands.h"
@@ -95,7 +97,7 @@ constexpr Label kLabels[] = {
     {"Opt", 6530, 6630},  {"L", 6531, 6631},    {"EN", 1053, 0},       {"FR", 1052, 0},
     {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
     {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
-    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},
+    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},  {"Iset", 7230, 0},
 };
 
 // The cells of the board: slot, band, x of the frame panel, frame panel name.
@@ -134,6 +136,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
         this, [this] { return langOffset_; }, [this] { return helpPath_; }, help_);
     prompter_ = ownPrompter_.get();
   }
+  savePrompter_ = std::make_unique<SaveDefaultsPrompter>(*prompter_, settings_, lastImported_);
   setObjectName("IconEdit");
   setAcceptDrops(true);
   setWindowTitle("Vexilo");
@@ -218,6 +221,10 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand("CMs", [this] { imageops::createAllMasks(board_); });
   setCommand("CAS", [this] { imageops::createAllSizes(board_, board_.selected()); });
   setCommand("PVw", [this] { viewSlot(popupSlot_); });
+  setCommand("Iset", [this] {
+    core::CommandContext ctx = context();
+    open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
+  });
   setCommand("Q", [this] { close(); });
   setCommand("Und", [this] { history_.undo(board_); });
   setCommand("Red", [this] { history_.redo(board_); });
@@ -393,6 +400,7 @@ void MainWindow::buildMenus() {
   addItem(mac, "DatF");
   addItem(mac, "ResF");
   addItem(mac, "F2");
+  addItem(save, "Iset");
   addItem(save, "Wic");
   file->addSeparator();
   addItem(file, "PrS");
@@ -748,6 +756,7 @@ void MainWindow::openIconFile(const std::string& path) {
   const core::IconSet before = board_;
   core::applyFamily(ctx, reading.get());
   history_.commit(board_);
+  lastImported_ = path;
   if (const auto shown = tabShowingChanges(before, board_)) {
     if (shown->tab == core::MainTab::Large) pageLarge_->setCurrentIndex(shown->page);
     if (shown->tab == core::MainTab::Pasteboard) pagePB_->setCurrentIndex(shown->page);
@@ -795,7 +804,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 core::CommandContext MainWindow::context() {
-  return core::CommandContext{board_, *prompter_, langOffset_, &settings_, &progressSink_, timeZoneShift_};
+  return core::CommandContext{board_, *savePrompter_, langOffset_, &settings_, &progressSink_, timeZoneShift_};
 }
 
 core::MainTab MainWindow::shownTab() const {

@@ -172,6 +172,8 @@ class MainWindow : public QMainWindow {
   SystemLanguages languages_;
   std::unique_ptr<core::Prompter> ownPrompter_;
   core::Prompter* prompter_ = nullptr;
+  std::string lastImported_;                     // whose name save dialogs propose
+  std::unique_ptr<core::Prompter> savePrompter_;  // prompter_ with the save dialogs' defaults
 
   int langOffset_ = 0;
   std::string helpPath_;

@@ -316,6 +316,26 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
   EXPECT_FALSE(window->board().slot(SlotId::ic32).filled());
 }
 
+// Save > macOS Icon Set writes a folder Pillow reads; save dialogs start in the last folder used
+// with the imported file's name; the one-image icns resource file drops the dialog's ".icns".
+TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
+  VEXILO_REQUIRE_PILLOW();
+  ui::MainWindow& w = *window;
+  import(w, test::dataFile("peer_png2icns.icns"));
+  prompter.paths.push_back((dir / "family.iconset").string());
+  choose(w, "F1", "Iset");
+  EXPECT_EQ(prompter.saveDialogs.back().initialName, "peer_png2icns.iconset");
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
+  for (const auto& [file, side] : {std::pair{"icon_16x16.png", 16}, {"icon_16x16@2x.png", 32}, {"icon_128x128.png", 128}}) {
+    const auto png = test::decodeWithPillow(dir / "family.iconset" / file);
+    EXPECT_TRUE(png && png->width == side) << file;
+  }
+  prompter.paths.push_back((dir / "one.icns").string());
+  choose(w, "IS", "Ress", SlotId::ic32);
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
+  EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
+}
+
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
   window->board().offerBitmap(SlotId::ic32, test::pattern(32, 32));  // PB32 too
   window->board().offerBitmap(SlotId::ic48, test::pattern(48, 48, PixelFormat::Bits4));
