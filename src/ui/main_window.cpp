@@ -44,6 +44,8 @@
 #include "ui/help_commands.h"
 #include "ui/icon_group_dialog.h"
 #include "ui/import_tab.h"
+#include "ui/pasteboard_pick.h"
+#include "ui/qt_clipboard.h"
 #include "ui/picture_viewer.h"
 #include "ui/save_defaults.h"
 #include "ui/slot_caption.h"
@@ -97,7 +99,7 @@ constexpr Label kLabels[] = {
     {"Opt", 6530, 6630},  {"L", 6531, 6631},    {"EN", 1053, 0},       {"FR", 1052, 0},
     {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
     {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
-    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},  {"Iset", 7230, 0},
+    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},  {"Iset", 7230, 0},  {"PCp", 7217, 7218},
 };
 
 // The cells of the board: slot, band, x of the frame panel, frame panel name.
@@ -221,6 +223,9 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand("CMs", [this] { imageops::createAllMasks(board_); });
   setCommand("CAS", [this] { imageops::createAllSizes(board_, board_.selected()); });
   setCommand("PVw", [this] { viewSlot(popupSlot_); });
+  setCommand("PCp", [this] {
+    if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
+  });
   setCommand("Iset", [this] {
     core::CommandContext ctx = context();
     open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
@@ -351,8 +356,8 @@ void MainWindow::buildImageTab(QTabWidget* pages, const char* tabName, const cha
 
 void MainWindow::connectView(SlotView* view) {
   connect(view, &SlotView::pressed, this, &MainWindow::selectSlot);
-  connect(view, &SlotView::popupRequested, this, [this](SlotId slot, QPoint pos) {
-    preparePopup(slot);
+  connect(view, &SlotView::popupRequested, this, [this, view](SlotId slot, QPoint pos) {
+    preparePopupAt(slot, view->mapFromGlobal(pos));
     popup_->popup(pos);
   });
   connect(view, &SlotView::arrowPressed, this, &MainWindow::moveSelection);
@@ -450,6 +455,7 @@ void MainWindow::buildMenus() {
   popup_->addSeparator();
   addItem(popup_, "PX");
   addItem(popup_, "PC");
+  addItem(popup_, "PCp");
   addItem(popup_, "PV");
   popup_->addSeparator();
   QMenu* depth = addSubmenu(popup_, "Prof");
@@ -851,6 +857,15 @@ void MainWindow::onLanguageMenu() {
 void MainWindow::preparePopup(SlotId id) {
   popupSlot_ = id;
   applyStates(core::popupStates(menuInput(), id));
+  popupPicture_.reset();
+  action("PCp")->setVisible(core::isPasteboard(id));
+  action("PCp")->setEnabled(false);
+}
+
+void MainWindow::preparePopupAt(SlotId id, QPoint at) {
+  preparePopup(id);
+  if (core::isPasteboard(id)) popupPicture_ = pasteboardPicture(board_, id, at.x(), at.y());
+  action("PCp")->setEnabled(popupPicture_.has_value());
 }
 
 void MainWindow::onSaveImageMenu() {

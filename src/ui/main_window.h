@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/command_context.h"
@@ -93,6 +95,9 @@ class MainWindow : public QMainWindow {
   // Readies the pop-up menu for `id`, as opening it there does: the image its commands act on
   // and the states of its items.
   void preparePopup(core::SlotId id);
+  // The same for a right click at `at` in the slot's control: on a pasteboard, its picture there
+  // is what Copy This Picture copies.
+  void preparePopupAt(core::SlotId id, QPoint at);
   // Reads a file onto the board (File > Import, Reopen): its path in the status bar, the
   // reader of its kind, the recent files.
   void openIconFile(const std::string& path);
@@ -185,6 +190,7 @@ class MainWindow : public QMainWindow {
   core::RecentMenu recent_;
   core::SlotId popupSlot_ = core::SlotId::ic128;
   PictureViewer* viewer_ = nullptr;  // made when first asked for
+  std::optional<core::Bitmap> popupPicture_;  // the pasteboard picture under the right click
 
   QTabWidget* pageMain_ = nullptr;
   QTabWidget* pagePB_ = nullptr;

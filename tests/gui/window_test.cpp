@@ -308,6 +308,15 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
     import(*window, *exe);
   }
   EXPECT_TRUE(window->board().slot(SlotId::ic32).depth == 3 && !window->board().slot(SlotId::ic16).filled());
+  // A right click on that picture on its pasteboard copies it alone; between cells, nothing.
+  window->pageMain()->setCurrentIndex(1);
+  window->preparePopupAt(SlotId::PB32, {35, 20});
+  EXPECT_FALSE(window->action("PCp")->isEnabled());
+  window->preparePopupAt(SlotId::PB32, {30, 20});
+  window->action("PCp")->trigger();
+  core::Bitmap shown = *window->board().slot(SlotId::ic32).picture;
+  shown.convertTo(PixelFormat::Bits32);  // the sheet's format
+  EXPECT_EQ(ui::QtClipboard().bitmap(), shown);
   window = open();
   {
     WhenModal cancel([](QWidget& box) { press(box, Qt::Key_Escape); });
