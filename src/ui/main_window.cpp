@@ -434,8 +434,12 @@ void MainWindow::buildMenus() {
 
   QMenu* options = topMenu("Opt");
   QMenu* language = addSubmenu(options, "L");
-  addItem(language, "EN")->setCheckable(true);
-  addItem(language, "FR")->setCheckable(true);
+  auto* languages = new QActionGroup(language);  // one language or the other, shown as a choice
+  for (const char* name : {"EN", "FR"}) {
+    QAction* item = addItem(language, name);
+    item->setCheckable(true);
+    languages->addAction(item);
+  }
   connect(language, &QMenu::aboutToShow, this, &MainWindow::onLanguageMenu);
   options->menuAction()->setVisible(false);  // until the texts are applied
 
