@@ -168,7 +168,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   buildImageTab(pagePB_, "TabPB48", "48*48", SlotId::PB48, kCreamColour);
   buildImageTab(pagePB_, "TabPB128", "128*128", SlotId::PB128, kCreamColour);
 
-  pagePal_ = addPagesTab("TabPal", "PagePal", "Macintosh Palettes");
+  pagePal_ = addPagesTab("TabPal", "PagePal", "Palettes");
   buildImageTab(pagePal_, "TabPal16", "16 Colors", SlotId::ipal16, Qt::white);
   buildImageTab(pagePal_, "TabPalIcon", "Icon Palette", SlotId::ipalicon, Qt::white);
   buildImageTab(pagePal_, "TabPal256", "256 Colors", SlotId::ipal256, Qt::white);

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -478,7 +480,7 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   ui::QSettingsStore kept;
   window = open(&kept);
   window->runCommand("FR");
-  EXPECT_EQ(window->pageMain()->tabText(1), "Table de montage");
+  EXPECT_EQ(window->pageMain()->tabText(1), "Montage");
   core::Bitmap twoColours = test::solid(16, 16, PixelFormat::Bits32, {0, 0, 0, 255});
   twoColours.setPixel(3, 5, {255, 255, 255, 255});
   twoColours.convertTo(PixelFormat::Bits1);
@@ -768,6 +770,13 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
         for (int x = onShot.left(); x <= onShot.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
       EXPECT_GT(dark, ink.width()) << name;
     }
+    // Every tab caption whole: no tab narrower than it asks to be.
+    for (QTabWidget* pages : {window->pageMain(), window->pagePasteboard(), window->pagePalettes(), window->pageLarge()})
+      for (int k = 0; k < pages->count(); ++k)
+        EXPECT_GE(pages->tabBar()->tabRect(k).width(),
+                  pages->tabBar()->fontMetrics().horizontalAdvance(pages->tabText(k)) +
+                      pages->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, pages->tabBar()))
+            << pages->tabText(k).toStdString();
     QStatusBar* bar = window->iconBar();
     for (QAction* item : window->findChildren<QAction*>()) {
       if (!item->statusTip().startsWith('.')) continue;
