@@ -60,7 +60,10 @@ std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, s
   const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
   const bool numeric = error == std::errc() && end == wanted.data() + wanted.size();
   for (std::size_t k = 0; k < groups.size(); ++k)
-    if (numeric ? groups[k].id == number : !groups[k].id && sameName(groups[k].name, wanted)) return k;
+    if (numeric && groups[k].id == number) return k;
+  // A name may be made of digits too ("01").
+  for (std::size_t k = 0; k < groups.size(); ++k)
+    if (!groups[k].id && sameName(groups[k].name, wanted)) return k;
   return std::nullopt;
 }
 

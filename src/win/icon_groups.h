@@ -43,7 +43,8 @@ std::string groupLabel(const IconGroup& group);
 // "16x16x32 32x32x8 ...": the sizes and depths of a group's images in its order.
 std::string groupSizes(const IconGroup& group);
 
-// The group whose name (letter case aside) or number is `wanted`; none when there is no such.
+// The group whose number, else whose name (letter case aside), is `wanted`; none when there is
+// no such.
 std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, std::string_view wanted);
 
 // The pictures of the icon images one group names, as decodeIco reads them, in the group's
