@@ -26,6 +26,7 @@
 #include <QWheelEvent>
 
 #include <fstream>
+#include <set>
 
 #include "core/png_codec.h"
 #include "core/string_table.h"
@@ -769,6 +770,19 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
       for (int y = onShot.top(); y <= onShot.bottom(); ++y)
         for (int x = onShot.left(); x <= onShot.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
       EXPECT_GT(dark, ink.width()) << name;
+    }
+    // One access letter in every menu item, none twice in a menu (the recent files aside).
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+      if (menu == window->action("Re1")->menu()) continue;
+      std::set<QChar> letters;
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        const QString caption = QString(item->text()).replace("&&", "");
+        const qsizetype at = caption.indexOf('&');
+        EXPECT_TRUE(at >= 0 && at + 1 < caption.size() && caption.indexOf('&', at + 1) < 0 &&
+                    letters.insert(caption[at + 1].toLower()).second)
+            << caption.toStdString();
+      }
     }
     // Every tab caption whole: no tab narrower than it asks to be.
     for (QTabWidget* pages : {window->pageMain(), window->pagePasteboard(), window->pagePalettes(), window->pageLarge()})
