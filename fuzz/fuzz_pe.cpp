@@ -1,13 +1,28 @@
-// Feeds arbitrary bytes to the executable resource walk and decoder: every resource it gives
-// must lie within the input, and every picture decoded from them must be offered to a slot of
-// the board's colour and mask pairs.
+// Feeds arbitrary bytes to the executable resource walk and decoder, and to the icon group
+// listing and the reading of each group: every resource it gives must lie within the input, and
+// every picture decoded from them must be offered to a slot of the board's colour and mask pairs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "core/decoded_family.h"
+#include "win/icon_groups.h"
 #include "win/pe_resources.h"
+
+namespace {
+
+void checkPictures(const vexilo::core::DecodedFamily& family) {
+  using namespace vexilo;
+  if (!family.messages.empty()) std::abort();
+  for (const core::DecodedPicture& p : family.pictures) {
+    if (!p.slot || p.bitmap.empty()) std::abort();
+    const core::SlotKind kind = core::slotInfo(*p.slot).kind;
+    if (kind != core::SlotKind::Colour && kind != core::SlotKind::Mask) std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexilo;
@@ -17,12 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.type != win::kResourceBitmap && r.type != win::kResourceIcon) std::abort();
     if (r.data.data() < data || r.data.data() + r.data.size() > data + size) std::abort();
   }
-  const core::DecodedFamily family = win::decodePeResources(resources);
-  if (!family.messages.empty()) std::abort();
-  for (const core::DecodedPicture& p : family.pictures) {
-    if (!p.slot || p.bitmap.empty()) std::abort();
-    const core::SlotKind kind = core::slotInfo(*p.slot).kind;
-    if (kind != core::SlotKind::Colour && kind != core::SlotKind::Mask) std::abort();
+  checkPictures(win::decodePeResources(resources));
+  const std::vector<win::IconGroup> groups = win::listIconGroups(file);
+  for (const win::IconGroup& group : groups) {
+    if (group.entries.size() > size / 14) std::abort();  // each entry takes 14 bytes of the input
+    const auto found = win::findIconGroup(groups, win::groupLabel(group));
+    if (!found || win::groupLabel(groups[*found]) != win::groupLabel(group)) std::abort();
+    checkPictures(win::decodeIconGroup(file, group));
   }
   return 0;
 }

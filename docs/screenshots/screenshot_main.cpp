@@ -1,22 +1,37 @@
 // Takes the user guide's pictures of the real window: the board with an icon family on it, the
 // 32*32 pasteboard (the family's largest set of pictures), the palettes and the large sizes of
-// a modern icon. Run by scripts/screenshots under a virtual X server:
-//   vexilo-screenshots OUTPUT_FOLDER ICNS_FILE MODERN_ICNS_FILE
+// a modern icon; the viewer at 400 % over the checkerboard; the icon group question of an
+// executable with two groups. Run by scripts/screenshots under a virtual X server:
+//   vexilo-screenshots OUTPUT_FOLDER ICNS_FILE MODERN_ICNS_FILE EXE_FILE
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "ui/help_window.h"
 #include "ui/main_window.h"
+#include "ui/picture_viewer.h"
 #include "ui/qsettings_store.h"
 #include "ui/resources.h"
 
+namespace {
+
+bool save(QWidget& widget, const char* folder, const char* name) {
+  QTest::qWait(200);  // let every pending paint land
+  const std::filesystem::path file = std::filesystem::path(folder) / name;
+  if (widget.grab().save(QString::fromStdString(file.string()), "PNG")) return true;
+  std::fprintf(stderr, "cannot write %s\n", file.c_str());
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 4) return std::fprintf(stderr, "usage: %s OUTPUT_FOLDER ICNS_FILE MODERN_ICNS_FILE\n", argv[0]), 2;
+  if (argc != 5) return std::fprintf(stderr, "usage: %s OUTPUT_FOLDER ICNS_FILE MODERN_ICNS_FILE EXE_FILE\n", argv[0]), 2;
   vexilo::ui::initResources();
   vexilo::ui::QSettingsStore settings;
   vexilo::ui::QtHelpViewer help;
@@ -30,9 +45,21 @@ int main(int argc, char** argv) {
   for (const auto& [tab, name] :
        {std::pair{0, "board.png"}, {1, "pasteboard.png"}, {2, "palettes.png"}, {3, "large.png"}}) {
     window.pageMain()->setCurrentIndex(tab);
-    QTest::qWait(200);  // let every pending paint land
-    const std::filesystem::path file = std::filesystem::path(argv[1]) / name;
-    if (!window.grab().save(QString::fromStdString(file.string()), "PNG"))
-      return std::fprintf(stderr, "cannot write %s\n", file.c_str()), 1;
+    if (!save(window, argv[1], name)) return 1;
   }
+  window.pageMain()->setCurrentIndex(0);
+  window.viewSlot(vexilo::core::SlotId::ic32);
+  window.viewer()->resize(420, 400);
+  window.viewer()->setZoom(4);
+  if (!save(*window.viewer(), argv[1], "viewer.png")) return 1;
+  window.viewer()->close();
+  bool saved = false;
+  QTimer::singleShot(500, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      saved = save(*dialog, argv[1], "groups.png");
+      dialog->close();
+    }
+  });
+  window.openIconFile(argv[4]);
+  return saved ? 0 : 1;
 }

@@ -120,6 +120,12 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
       error = flag(parsed.mask);
     } else if (name == "--list") {
       error = flag(parsed.list);
+    } else if (name == "--list-groups") {
+      error = flag(parsed.listGroups);
+    } else if (name == "--group") {
+      const auto wanted = value();
+      if (!wanted || wanted->empty()) error = "--group needs a name or number";
+      else parsed.group = *wanted;
     } else if (name == "--lang") {
       const auto lang = value();
       if (lang == "en") parsed.langOffset = 0;
@@ -266,6 +272,13 @@ Batch mode:
   -j, --jobs N                inputs converted at once (one per core by default)
   --report FILE               one JSON line per input: input, status, skipped, slots
                               filled, outputs written, messages
+
+Windows executables and libraries:
+  --list-groups               print the icon groups of each executable input, first of all,
+                              one line each: name or number, then WIDTHxHEIGHTxBITS of its
+                              images; the first is the one Windows shows
+  --group NAME|NUMBER         read only that icon group of an executable input (without it,
+                              every icon image and bitmap is read)
 
 Other options:
   --force                     replace existing files, the files of an existing .iconset

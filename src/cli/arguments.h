@@ -36,6 +36,8 @@ struct Arguments {
   bool mask = false;
   bool force = false;
   bool help = false;
+  bool listGroups = false;           // the icon groups of each executable input, first of all
+  std::optional<std::string> group;  // of an executable input, only this icon group (name or number)
   int langOffset = 0;
   // --batch OUTDIR: every input converted on its own into OUTDIR (outputs then take no name).
   std::optional<std::string> batchDir;

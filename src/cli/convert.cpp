@@ -21,6 +21,7 @@
 #include "open/sized_family.h"
 #include "open/svg_reader.h"
 #include "win/bmp_jpeg.h"
+#include "win/icon_groups.h"
 #include "win/ico_writer.h"
 
 namespace vexilo::cli {
@@ -66,11 +67,26 @@ class Run {
   // Every input in order; whether all of them were read without a message.
   bool read() {
     prompter_.take();
+    bool groupsFound = true;
     for (const std::string& input : args_.inputs) {
-      open::openIconFile(ctx_, input);
+      if (!args_.group || !readGroup(input, groupsFound)) open::openIconFile(ctx_, input);
       if (!drawing_) keepDrawing(input);
     }
-    return prompter_.take().messages == 0;
+    return prompter_.take().messages == 0 && groupsFound;
+  }
+
+  // --group: of an executable, the group asked for; whether the input was one.
+  bool readGroup(const std::string& input, bool& found) {
+    const auto bytes = core::readFileBytes(input);
+    const std::vector<win::IconGroup> groups = bytes ? win::listIconGroups(*bytes) : std::vector<win::IconGroup>{};
+    if (groups.empty()) return false;
+    if (const auto k = win::findIconGroup(groups, *args_.group)) {
+      core::applyFamily(ctx_, win::decodeIconGroup(*bytes, groups[*k]));
+    } else {
+      prompter_.note(input + ": " + (args_.langOffset ? "pas de groupe d'icônes " : "no icon group ") + *args_.group);
+      found = false;
+    }
+    return true;
   }
 
   void createSizes() { imageops::createAllSizes(board_, std::nullopt); }
@@ -148,6 +164,11 @@ class Run {
 
 int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, ConversionReport* report) {
   Run run(args, err);
+  if (args.listGroups)
+    for (const std::string& input : args.inputs)
+      if (const auto bytes = core::readFileBytes(input))
+        for (const win::IconGroup& group : win::listIconGroups(*bytes))
+          out << win::groupLabel(group) << '\t' << win::groupSizes(group) << '\n';
   const bool inputsRead = run.read();
   if (report)
     for (std::size_t i = 0; i < core::kSlotCount; ++i)

@@ -7,6 +7,7 @@ namespace vexilo::core {
 void DecodedFamily::append(DecodedFamily other) {
   for (DecodedPicture& p : other.pictures) pictures.push_back(std::move(p));
   for (DecodedMessage& m : other.messages) messages.push_back(std::move(m));
+  if (other.source) source = std::move(other.source);
 }
 
 void DecodedFamily::offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask,
@@ -44,6 +45,7 @@ void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
     else
       ctx.board.addToPasteboard(p.bitmap);
   }
+  if (family.source) ctx.board.setSourcePicture(*family.source);
   for (const DecodedMessage& m : family.messages)
     showMessage(ctx.prompter, ctx.langOffset, m.id, m.argument);
 }

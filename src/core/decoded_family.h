@@ -30,6 +30,9 @@ struct DecodedMessage {
 struct DecodedFamily {
   std::vector<DecodedPicture> pictures;
   std::vector<DecodedMessage> messages;
+  // The whole picture of a PNG, BMP or JPEG file, whatever its size: kept by the board for
+  // Create All Sizes beside what the pictures above put on it.
+  std::optional<Bitmap> source;
 
   void offer(std::optional<SlotId> slot, Bitmap bitmap) {
     pictures.push_back({slot, std::move(bitmap), false});

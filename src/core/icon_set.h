@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "core/bitmap.h"
@@ -63,6 +64,11 @@ class IconSet {
   // where the picture does not reach (all of it for an empty slot), alpha as it is stored.
   Bitmap controlPicture32(SlotId id) const;
 
+  // The whole picture the last PNG, BMP or JPEG import brought, at its own size: what Create All
+  // Sizes reduces when it is larger than the slots' pictures. Copies of the board share it.
+  const std::shared_ptr<const Bitmap>& sourcePicture() const { return source_; }
+  void setSourcePicture(Bitmap picture) { source_ = std::make_shared<const Bitmap>(std::move(picture)); }
+
   SlotId selected() const { return selected_; }
   void select(SlotId id) { selected_ = id; }
 
@@ -78,6 +84,7 @@ class IconSet {
   std::array<PasteboardCursor, 4> cursors_;
   std::array<bool, 3> paletteDrawn_{};
   SlotId selected_ = SlotId::ic128;
+  std::shared_ptr<const Bitmap> source_;
 };
 
 }  // namespace vexilo::core

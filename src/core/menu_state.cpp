@@ -39,8 +39,10 @@ ItemStates fileMenuStates(const MenuInput& in) {
 
 ItemStates editMenuStates(const MenuInput& in) {
   ItemStates states = editMenuStatesOfTab(in);
-  // Create All Sizes needs a square colour picture to reduce, wherever it lies.
-  const bool source = std::any_of(kSquareColourSlots.begin(), kSquareColourSlots.end(),
+  // Create All Sizes needs a square colour picture to reduce, wherever it lies, or the whole
+  // picture of an import.
+  const bool source = in.board.sourcePicture() ||
+                      std::any_of(kSquareColourSlots.begin(), kSquareColourSlots.end(),
                                   [&](SlotId id) { return in.board.slot(id).holdsPicture(); });
   states.push_back({"CAS", source});
   return states;

@@ -67,9 +67,10 @@ struct PngReader {
 // sRGB-encoded values: 16-bit ones are rounded to 8 bits (never treated as linear light), and
 // a file is read as stored unless its gAMA chunk gives another encoding than sRGB's, which is
 // then converted to it, as a colour-managed viewer shows it.
-bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height) {
+bool readHeader(png_structp png, png_infop info, bool wholeFile, png_uint_32* width, png_uint_32* height) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_user_limits(png, kMaxEmbeddedSide, kMaxEmbeddedSide);
+  const int limit = wholeFile ? Bitmap::kMaxDimension : kMaxEmbeddedSide;
+  png_set_user_limits(png, limit, limit);
   png_read_info(png, info);
   png_set_expand(png);  // palettes, grey below 8 bits and tRNS to 8-bit samples with alpha
   png_set_scale_16(png);
@@ -95,13 +96,14 @@ bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
 
 }  // namespace
 
-std::optional<Bitmap> decodePng(Bytes data) {
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
   if (!isPng(data)) return std::nullopt;
   PngReader reader(data);
   if (!reader.png || !reader.info) return std::nullopt;
   png_uint_32 width = 0, height = 0;
   // The header's size is checked before the pixels are given room.
-  if (!readHeader(reader.png, reader.info, &width, &height) || !embeddedSizeAllowed(width, height, 4) ||
+  if (!readHeader(reader.png, reader.info, wholeFile, &width, &height) ||
+      !(wholeFile ? Bitmap::sizeAllowed(width, height) : embeddedSizeAllowed(width, height, 4)) ||
       png_get_rowbytes(reader.png, reader.info) != std::size_t{width} * 4)
     return std::nullopt;
   Bitmap picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits32);

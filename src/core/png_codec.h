@@ -22,8 +22,9 @@ bool embeddedSizeAllowed(std::uint64_t width, std::uint64_t height, std::uint64_
 bool isPng(Bytes data);
 
 // The picture of a PNG file held in `data`, or nothing when it is damaged, is larger than the
-// limits above, or does not begin with the signature. Never reads outside `data`.
-std::optional<Bitmap> decodePng(Bytes data);
+// limits above, or does not begin with the signature. Never reads outside `data`. A file
+// imported on its own (`wholeFile`) may be as large as any picture (Bitmap::sizeAllowed).
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile = false);
 
 // A PNG file (8-bit RGBA) of a 32-bit copy of the picture, colour and alpha as they are stored;
 // nothing when the encoder fails.

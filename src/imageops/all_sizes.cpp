@@ -49,9 +49,21 @@ std::optional<SlotId> allSizesSource(const core::IconSet& board, std::optional<S
   return std::nullopt;
 }
 
+Bitmap allSizesPicture(const core::IconSet& board, std::optional<SlotId> selected) {
+  const auto slot = allSizesSource(board, selected);
+  const std::shared_ptr<const Bitmap>& whole = board.sourcePicture();
+  if (whole && !whole->empty() && (!slot || std::max(whole->width(), whole->height()) > sideOf(*slot))) {
+    Bitmap picture(whole->width(), whole->height(), PixelFormat::Bits32);
+    picture.draw(*whole, 0, 0, true);  // a picture without alpha is opaque
+    return picture;
+  }
+  return slot ? pictureWithAlpha(board, *slot) : Bitmap{};
+}
+
 bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
-  const auto source = allSizesSource(board, selected);
-  if (!source) return false;
+  const Bitmap source = allSizesPicture(board, selected);
+  if (source.empty()) return false;
+  const int longer = std::max(source.width(), source.height());
   bool changed = false;
   // A new colour picture, and its alpha in the mask slot when that is empty.
   const auto place = [&](SlotId colour, const Bitmap& picture) {
@@ -65,16 +77,24 @@ bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
     changed = true;
   };
 
+  // The longer side fills the square; the shorter keeps the aspect, at least one pixel.
   std::vector<SlotId> targets;
   std::vector<PictureSize> sizes;
   for (SlotId id : kSquareColourSlots)
-    if (sideOf(id) < sideOf(*source) && isEmpty(board.slot(id))) {
+    if (sideOf(id) <= longer && isEmpty(board.slot(id))) {
+      const int n = sideOf(id);
       targets.push_back(id);
-      sizes.push_back({sideOf(id), sideOf(id)});
+      sizes.push_back({std::max(1, (source.width() * n + longer / 2) / longer),
+                       std::max(1, (source.height() * n + longer / 2) / longer)});
     }
   if (!targets.empty()) {
-    const std::vector<Bitmap> made = resizeLanczos(pictureWithAlpha(board, *source), sizes);
-    for (std::size_t i = 0; i < targets.size(); ++i) place(targets[i], made[i]);
+    const std::vector<Bitmap> made = resizeLanczos(source, sizes);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      const int n = sideOf(targets[i]);
+      Bitmap square(n, n, PixelFormat::Bits32);  // transparent
+      square.draw(made[i], (n - made[i].width()) / 2, (n - made[i].height()) / 2);
+      place(targets[i], square);
+    }
   }
 
   // The mini icon: the top twelve rows of the 16-pixel picture, which has the slot's width.

@@ -19,8 +19,14 @@ core::Bitmap pictureWithAlpha(const core::IconSet& board, core::SlotId colour);
 // picture, else the largest square colour slot holding one; none when there is none.
 std::optional<core::SlotId> allSizesSource(const core::IconSet& board, std::optional<core::SlotId> selected);
 
-// Edit > Create All Sizes. Every empty square colour slot smaller than the source receives the
-// source reduced to its size (Lanczos-3 over premultiplied alpha), 32-bit at recorded depth 7;
+// The picture Create All Sizes reduces, 32-bit with the alpha it is shown with: the board's
+// source picture (the whole picture of an import) when its longer side is larger than the
+// picture of allSizesSource, else that slot's picture; empty when there is neither.
+core::Bitmap allSizesPicture(const core::IconSet& board, std::optional<core::SlotId> selected);
+
+// Edit > Create All Sizes. Every empty square colour slot no larger than the source receives the
+// source reduced to its size (Lanczos-3 over premultiplied alpha), 32-bit at recorded depth 7; a
+// source that is not square is fitted in with its aspect kept, centred, transparent around;
 // an empty ic12 the top twelve rows of ic16 as it then stands. The empty mask slot of each new
 // picture takes the picture's alpha as an 8-bit grey mask (0 transparent, 255 opaque), as the
 // readers give a 32-bit picture's mask. Empty icNB and imNB take ic32 as it then stands: icNB

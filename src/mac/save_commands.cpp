@@ -1,6 +1,8 @@
 #include "mac/save_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include "core/file_helpers.h"
@@ -147,7 +149,13 @@ core::Outcome saveSlotAsResource(core::CommandContext& ctx) {
   const auto chosen =
       ctx.prompter.askSavePath(core::dialogFromStrings(ctx.langOffset, 6441, 6436, 6437, 6438));
   if (!chosen || chosen->empty()) return core::Outcome::Cancelled;
-  const std::string path = *chosen + ".bin";  // always: the file is MacBinary
+  // Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
+  std::string path = *chosen;
+  if (path.size() > 5 && std::equal(path.end() - 5, path.end(), ".icns", [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+      }))
+    path.resize(path.size() - 5);
+  path += ".bin";
   if (core::fileExists(path) && !core::askOverwrite(ctx.prompter, ctx.langOffset, path))
     return core::Outcome::Cancelled;
   const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, *icns}});

@@ -77,6 +77,9 @@ HelpWindow::HelpWindow(const QString& collection, int langOffset)
 
   auto* browser = new HelpBrowser(*engine_, this);
   auto* tabs = new QTabWidget(this);
+  // Every caption whole in either language: the pane is never narrower than its tabs.
+  tabs->setUsesScrollButtons(false);
+  tabs->setElideMode(Qt::ElideNone);
   tabs->setObjectName(QStringLiteral("HelpTabs"));
   tabs->addTab(engine_->contentWidget(), QString());
 

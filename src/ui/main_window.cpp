@@ -38,9 +38,17 @@
 #include "mac/icns.h"
 #include "mac/palette_swatches.h"
 #include "mac/save_commands.h"
+#include "open/iconset.h"
 #include "open/open_command.h"
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
+#include "ui/icon_group_dialog.h"
+#include "ui/import_tab.h"
+#include "ui/pasteboard_pick.h"
+#include "ui/qt_clipboard.h"
+#include "ui/picture_viewer.h"
+#include "ui/save_defaults.h"
+#include "ui/slot_caption.h"
 #include "ui/qt_prompter.h"
 #include "ui/windows_commands.h"
 #include "ui/slot_view.h"
@@ -88,10 +96,10 @@ constexpr Label kLabels[] = {
     {"b1", 6570, 0},      {"iFat", 6571, 0},    {"CM", 6525, 6625},    {"E", 6520, 6620},
     {"X", 6521, 6621},    {"PX", 6521, 6621},   {"C", 6522, 6622},     {"PC", 6522, 6622},
     {"V", 6523, 6623},    {"PV", 6523, 6623},   {"CMs", 6524, 6624},   {"Eff", 6526, 6626},
-    {"Opt", 6530, 6630},  {"L", 6531, 6631},    {"EN", 1053, 0},       {"FR", 1052, 0},
+    {"Opt", 6530, 6630},  {"L", 6531, 6631},    {"EN", 7240, 0},       {"FR", 7241, 0},
     {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
     {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
-    {"Red", 6528, 6628},  {"CAS", 6529, 6629},
+    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},  {"Iset", 7230, 0},  {"PCp", 7217, 7218},
     {"WSz", 7401, 7404},  {"WSb", 7402, 7405},  {"WSw", 7403, 7406},
 };
 
@@ -131,6 +139,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
         this, [this] { return langOffset_; }, [this] { return helpPath_; }, help_);
     prompter_ = ownPrompter_.get();
   }
+  savePrompter_ = std::make_unique<SaveDefaultsPrompter>(*prompter_, settings_, lastImported_);
   setObjectName("IconEdit");
   setAcceptDrops(true);
   setWindowTitle("Vexilo");
@@ -160,7 +169,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   buildImageTab(pagePB_, "TabPB48", "48*48", SlotId::PB48, kCreamColour);
   buildImageTab(pagePB_, "TabPB128", "128*128", SlotId::PB128, kCreamColour);
 
-  pagePal_ = addPagesTab("TabPal", "PagePal", "Macintosh Palettes");
+  pagePal_ = addPagesTab("TabPal", "PagePal", "Palettes");
   buildImageTab(pagePal_, "TabPal16", "16 Colors", SlotId::ipal16, Qt::white);
   buildImageTab(pagePal_, "TabPalIcon", "Icon Palette", SlotId::ipalicon, Qt::white);
   buildImageTab(pagePal_, "TabPal256", "256 Colors", SlotId::ipal256, Qt::white);
@@ -214,6 +223,14 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand("CM", [this] { imageops::createMask(board_, popupSlot_); });
   setCommand("CMs", [this] { imageops::createAllMasks(board_); });
   setCommand("CAS", [this] { imageops::createAllSizes(board_, board_.selected()); });
+  setCommand("PVw", [this] { viewSlot(popupSlot_); });
+  setCommand("PCp", [this] {
+    if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
+  });
+  setCommand("Iset", [this] {
+    core::CommandContext ctx = context();
+    open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
+  });
   setCommand("Q", [this] { close(); });
   setCommand("Und", [this] { history_.undo(board_); });
   setCommand("Red", [this] { history_.redo(board_); });
@@ -340,12 +357,18 @@ void MainWindow::buildImageTab(QTabWidget* pages, const char* tabName, const cha
 
 void MainWindow::connectView(SlotView* view) {
   connect(view, &SlotView::pressed, this, &MainWindow::selectSlot);
-  connect(view, &SlotView::popupRequested, this, [this](SlotId slot, QPoint pos) {
-    preparePopup(slot);
+  connect(view, &SlotView::popupRequested, this, [this, view](SlotId slot, QPoint pos) {
+    preparePopupAt(slot, view->mapFromGlobal(pos));
     popup_->popup(pos);
   });
   connect(view, &SlotView::arrowPressed, this, &MainWindow::moveSelection);
   connect(view, &SlotView::focusChanged, this, &MainWindow::showFocus);
+  connect(view, &SlotView::viewRequested, this, &MainWindow::viewSlot);
+}
+
+void MainWindow::viewSlot(SlotId id) {
+  if (!viewer_) viewer_ = new PictureViewer(board_, this);
+  viewer_->showSlot(id, langOffset_);
 }
 
 QAction* MainWindow::addItem(QMenu* menu, const char* name) {
@@ -383,6 +406,7 @@ void MainWindow::buildMenus() {
   addItem(mac, "DatF");
   addItem(mac, "ResF");
   addItem(mac, "F2");
+  addItem(save, "Iset");
   addItem(save, "Wic");
   file->addSeparator();
   addItem(file, "PrS");
@@ -411,12 +435,20 @@ void MainWindow::buildMenus() {
 
   QMenu* options = topMenu("Opt");
   QMenu* language = addSubmenu(options, "L");
-  addItem(language, "EN")->setCheckable(true);
-  addItem(language, "FR")->setCheckable(true);
+  auto* languages = new QActionGroup(language);  // one language or the other, shown as a choice
+  for (const char* name : {"EN", "FR"}) {
+    QAction* item = addItem(language, name);
+    item->setCheckable(true);
+    languages->addAction(item);
+  }
   connect(language, &QMenu::aboutToShow, this, &MainWindow::onLanguageMenu);
   QMenu* icoSizes = addSubmenu(options, "WSz");  // its commands: windows_commands.cpp
-  addItem(icoSizes, "WSb")->setCheckable(true);
-  addItem(icoSizes, "WSw")->setCheckable(true);
+  auto* icoSizeChoice = new QActionGroup(icoSizes);
+  for (const char* name : {"WSb", "WSw"}) {
+    QAction* item = addItem(icoSizes, name);
+    item->setCheckable(true);
+    icoSizeChoice->addAction(item);
+  }
   options->menuAction()->setVisible(false);  // until the texts are applied
 
   QMenu* helpMenu = topMenu("Hlp");
@@ -431,8 +463,11 @@ void MainWindow::buildMenus() {
 
   popup_ = new QMenu(this);
   popup_->setObjectName("PopIcon");
+  addItem(popup_, "PVw");
+  popup_->addSeparator();
   addItem(popup_, "PX");
   addItem(popup_, "PC");
+  addItem(popup_, "PCp");
   addItem(popup_, "PV");
   popup_->addSeparator();
   QMenu* depth = addSubmenu(popup_, "Prof");
@@ -678,6 +713,7 @@ void MainWindow::applyLanguage() {
     for (int k = 0; k < pages->count(); ++k) pages->setTabToolTip(k, pages->tabText(k));
   action("Opt")->setVisible(true);
   action("Hlp")->setVisible(true);
+  refresh();
 }
 
 void MainWindow::switchLanguage(int offset) {
@@ -714,9 +750,14 @@ void MainWindow::reopen(int item) {
 
 void MainWindow::openIconFile(const std::string& path) {
   showPath(QString::fromStdString(path));
+  core::DecodedFamily group;
+  const GroupAnswer answer = askIconGroupOf(path, langOffset_, this, group);
+  if (answer == GroupAnswer::Cancelled) return;
   // The file is read away from this thread; a reading that lasts shows the bar at the foot of
   // the board, moving to and fro, until the pictures come.
-  auto reading = std::async(std::launch::async, [path] { return open::readIconFile(path); });
+  auto reading = std::async(std::launch::async, [path, answer, group = std::move(group)]() mutable {
+    return answer == GroupAnswer::Chosen ? std::move(group) : open::readIconFile(path);
+  });
   QElapsedTimer clock;
   clock.start();
   bool shown = false;
@@ -730,8 +771,15 @@ void MainWindow::openIconFile(const std::string& path) {
   if (shown) progressSink_.end();
   core::CommandContext ctx = context();
   history_.begin(board_);  // each file read is a step of its own
+  const core::IconSet before = board_;
   core::applyFamily(ctx, reading.get());
   history_.commit(board_);
+  lastImported_ = path;
+  if (const auto shown = tabShowingChanges(before, board_)) {
+    if (shown->tab == core::MainTab::Large) pageLarge_->setCurrentIndex(shown->page);
+    if (shown->tab == core::MainTab::Pasteboard) pagePB_->setCurrentIndex(shown->page);
+    pageMain_->setCurrentIndex(static_cast<int>(shown->tab));
+  }
   settings_.addRecentFile(path, recent_);
   showRecentMenu();
   refresh();
@@ -774,7 +822,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 core::CommandContext MainWindow::context() {
-  return core::CommandContext{board_, *prompter_, langOffset_, &settings_, &progressSink_, timeZoneShift_};
+  return core::CommandContext{board_, *savePrompter_, langOffset_, &settings_, &progressSink_, timeZoneShift_};
 }
 
 core::MainTab MainWindow::shownTab() const {
@@ -821,6 +869,15 @@ void MainWindow::onLanguageMenu() {
 void MainWindow::preparePopup(SlotId id) {
   popupSlot_ = id;
   applyStates(core::popupStates(menuInput(), id));
+  popupPicture_.reset();
+  action("PCp")->setVisible(core::isPasteboard(id));
+  action("PCp")->setEnabled(false);
+}
+
+void MainWindow::preparePopupAt(SlotId id, QPoint at) {
+  preparePopup(id);
+  if (core::isPasteboard(id)) popupPicture_ = pasteboardPicture(board_, id, at.x(), at.y());
+  action("PCp")->setEnabled(popupPicture_.has_value());
 }
 
 void MainWindow::onSaveImageMenu() {
@@ -864,7 +921,11 @@ void MainWindow::WindowProgress::end() { window_.progress_->hide(); }
 
 void MainWindow::refresh() {
   for (SlotView* view : views_)
-    if (view) view->update();
+    if (view) {
+      view->update();
+      view->setToolTip(slotCaption(view->slotId(), board_.slot(view->slotId()), langOffset_));
+    }
+  if (viewer_ && viewer_->isVisible()) viewer_->refresh();
   updateEditItems();
 }
 

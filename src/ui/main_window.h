@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/command_context.h"
@@ -30,6 +32,7 @@ class QTabWidget;
 
 namespace vexilo::ui {
 
+class PictureViewer;
 class SlotView;
 
 // The system's language identifiers (primary language in the low 10 bits, French = 0x0C).
@@ -86,9 +89,15 @@ class MainWindow : public QMainWindow {
   void setCommand(const QString& name, std::function<void()> command);
 
   void selectSlot(core::SlotId id);
+  // The slot's picture in the viewer window, at real size or zoomed.
+  void viewSlot(core::SlotId id);
+  PictureViewer* viewer() const { return viewer_; }
   // Readies the pop-up menu for `id`, as opening it there does: the image its commands act on
   // and the states of its items.
   void preparePopup(core::SlotId id);
+  // The same for a right click at `at` in the slot's control: on a pasteboard, its picture there
+  // is what Copy This Picture copies.
+  void preparePopupAt(core::SlotId id, QPoint at);
   // Reads a file onto the board (File > Import, Reopen): its path in the status bar, the
   // reader of its kind, the recent files.
   void openIconFile(const std::string& path);
@@ -168,6 +177,8 @@ class MainWindow : public QMainWindow {
   SystemLanguages languages_;
   std::unique_ptr<core::Prompter> ownPrompter_;
   core::Prompter* prompter_ = nullptr;
+  std::string lastImported_;                     // whose name save dialogs propose
+  std::unique_ptr<core::Prompter> savePrompter_;  // prompter_ with the save dialogs' defaults
 
   int langOffset_ = 0;
   std::string helpPath_;
@@ -178,6 +189,8 @@ class MainWindow : public QMainWindow {
   bool altAlone_ = false;  // Alt is down and no other key came since
   core::RecentMenu recent_;
   core::SlotId popupSlot_ = core::SlotId::ic128;
+  PictureViewer* viewer_ = nullptr;  // made when first asked for
+  std::optional<core::Bitmap> popupPicture_;  // the pasteboard picture under the right click
 
   QTabWidget* pageMain_ = nullptr;
   QTabWidget* pagePB_ = nullptr;

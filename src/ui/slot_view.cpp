@@ -7,27 +7,21 @@
 
 #include <algorithm>
 
+#include "ui/checkerboard.h"
+
 namespace vexilo::ui {
 
 QImage renderSlot(const core::Slot& slot, core::SlotSize size) {
   QImage image(size.width, size.height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  if (!slot.picture) return image;
-  const core::Bitmap& pic = *slot.picture;
-  const bool blend = pic.format() == core::PixelFormat::Bits32 && !pic.alphaAllZero();
-  const int w = std::min(pic.width(), size.width), h = std::min(pic.height(), size.height);
-  for (int y = 0; y < h; ++y) {
+  const QImage shown = shownImage(slot.picture ? &*slot.picture : nullptr, size.width, size.height);
+  for (int y = 0; y < size.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const core::Bgra c = pic.pixel(x, y);
-      if (!blend) {
-        line[x] = qRgb(c.red, c.green, c.blue);
-        continue;
-      }
-      // Source over white with premultiplied colour: c + 255 * (1 - a / 255).
-      const int rest = 255 - c.alpha;
-      line[x] = qRgb(std::min(255, c.red + rest), std::min(255, c.green + rest),
-                     std::min(255, c.blue + rest));
+    const auto* from = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    for (int x = 0; x < size.width; ++x) {
+      // Straight alpha over the checkerboard: c * a + grey * (1 - a), rounded.
+      const int a = qAlpha(from[x]), rest = 255 - a, grey = checkerGrey(x, y) * rest;
+      line[x] = qRgb((qRed(from[x]) * a + grey + 127) / 255, (qGreen(from[x]) * a + grey + 127) / 255,
+                     (qBlue(from[x]) * a + grey + 127) / 255);
     }
   }
   return image;
@@ -54,18 +48,22 @@ SlotView::SlotView(const core::IconSet& board, core::SlotId id, QWidget* parent)
 
 void SlotView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QImage image = renderSlot(board_.slot(id_), core::controlSize(id_));
-  if (image.size() == size()) {
-    painter.drawImage(0, 0, image);
+  const core::SlotSize control = core::controlSize(id_);
+  if (control.width == width() && control.height == height()) {
+    painter.drawImage(0, 0, renderSlot(board_.slot(id_), control));
     return;
   }
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(rect(), image);
+  const core::Slot& slot = board_.slot(id_);
+  paintOverChecker(painter, rect(), shownImage(slot.picture ? &*slot.picture : nullptr, control.width, control.height));
 }
 
 void SlotView::mousePressEvent(QMouseEvent* event) {
   emit pressed(id_);  // any button selects
   QWidget::mousePressEvent(event);
+}
+
+void SlotView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit viewRequested(id_);
 }
 
 void SlotView::contextMenuEvent(QContextMenuEvent* event) {
@@ -79,6 +77,7 @@ void SlotView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       if (event->modifiers() & ~Qt::KeypadModifier) break;
       emit pressed(id_);
+      if (event->key() != Qt::Key_Space) emit viewRequested(id_);
       return;
     case Qt::Key_Left:
     case Qt::Key_Right:

@@ -8,8 +8,8 @@
 
 namespace vexilo::ui {
 
-// The picture as the control shows it: white where there is none; a 32-bit picture with its
-// colours taken as premultiplied by alpha over white, or opaque when all its alpha is 0.
+// The picture as the control shows it, over a light checkerboard that shows through where there
+// is none: a 32-bit picture's straight alpha blended, opaque when all its alpha is 0.
 QImage renderSlot(const core::Slot& slot, core::SlotSize size);
 
 class SlotView : public QWidget {
@@ -24,10 +24,13 @@ class SlotView : public QWidget {
   // An arrow key pressed while this control has the focus.
   void arrowPressed(vexilo::core::SlotId id, int key);
   void focusChanged(vexilo::core::SlotId id, bool focused);
+  // A double click or Enter: the picture in the viewer.
+  void viewRequested(vexilo::core::SlotId id);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

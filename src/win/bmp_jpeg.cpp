@@ -33,9 +33,10 @@ void showUnsupported(core::CommandContext& ctx, const std::filesystem::path& pat
 template <class Decoded>
 core::DecodedFamily importFamily(Decoded picture, std::string_view path) {
   core::DecodedFamily family;
-  if (picture)
+  if (picture) {
+    family.source = *picture;
     family.pictures.push_back(importedPicture(std::move(*picture)));
-  else
+  } else
     family.say(kUnsupportedFile, std::string(path));
   return family;
 }
@@ -272,11 +273,12 @@ void readJpegFile(core::CommandContext& ctx, const std::filesystem::path& path) 
 
 core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
   core::DecodedFamily family;
-  auto picture = core::decodePng(file);
+  auto picture = core::decodePng(file, true);
   if (!picture) {
     family.say(kUnsupportedFile, std::string(path));
     return family;
   }
+  family.source = *picture;
   const int width = picture->width();
   family.offer(core::colourSlotOf(width, width), std::move(*picture));  // none: the pasteboard
   return family;

@@ -234,6 +234,11 @@ class TreeWalker {
 }  // namespace
 
 std::vector<PeResource> readPeResources(core::Bytes file) {
+  constexpr std::uint32_t kPictures[] = {kResourceBitmap, kResourceIcon};
+  return readPeResourcesOfTypes(file, kPictures);
+}
+
+std::vector<PeResource> readPeResourcesOfTypes(core::Bytes file, std::span<const std::uint32_t> types) {
   std::vector<PeResource> out;
   const auto table = locateResources(file);
   if (!table) return out;
@@ -243,7 +248,7 @@ std::vector<PeResource> readPeResources(core::Bytes file) {
   TreeWalker walker(*tree);
   for (const DirectoryEntry type : walker.entries(0)) {
     if (type.named() || !type.directory()) continue;
-    if (type.name != kResourceBitmap && type.name != kResourceIcon) continue;
+    if (std::find(types.begin(), types.end(), type.name) == types.end()) continue;
     for (const DirectoryEntry name : walker.entries(type.offset())) {
       if (!name.directory()) continue;
       const std::string text = name.named() ? walker.name(name.name & ~kHighBit) : std::string();

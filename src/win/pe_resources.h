@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ struct PeResource {
 // of a damaged directory, what is sound: entries, directories or data outside the file are
 // skipped, a directory is never walked twice, and the counts read are bounded.
 std::vector<PeResource> readPeResources(core::Bytes file);
+// The same walk for the resources of the types given.
+std::vector<PeResource> readPeResourcesOfTypes(core::Bytes file, std::span<const std::uint32_t> types);
 
 // A one-entry icon file around an icon image resource: width and height bytes from byte 4 of
 // the resource (its header's width), bit count from bytes 14-15, offset 22, then the data as

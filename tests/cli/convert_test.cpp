@@ -13,6 +13,7 @@
 #include "support/oracle.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
+#include "support/two_group_exe.h"
 
 using namespace vexilo;
 using test::RgbaImage;
@@ -49,8 +50,7 @@ std::string printed(int id, const std::string& argument, int lang = 0) {
 
 RgbaImage decoded(const fs::path& png) { return test::decodeWithPillow(png).value_or(RgbaImage{}); }
 
-const std::string kPeer = (test::sharedDir() / "samples/peer_png2icns.icns").string();
-const fs::path kCorpus = test::sharedDir() / "corpus";
+const std::string kPeer = test::dataFile("peer_png2icns.icns").string();
 
 }  // namespace
 
@@ -71,7 +71,6 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
     EXPECT_TRUE(run.status == 2 && run.out.empty() && run.says("Usage: vexilo-convert")) << shown;
     EXPECT_FALSE(fs::exists(out)) << shown;
   }
-  VEXILO_REQUIRE_SHARED();
   const std::string missing = (dir / "gone.icns").string(), text = (dir / "notes.txt").string();
   test::writeFile(text, core::ByteBuffer{'h', 'i'});
   const Outcome run = convert({missing, kPeer, text, "--list", "--icns", out});
@@ -79,12 +78,11 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
   EXPECT_TRUE(run.says(printed(1041, missing)) && run.says(printed(6422, text))) << run.err;
   EXPECT_EQ(convert({out, "--list"}).out, run.out);
   // A reader's complaint counts too, here in French: the icns holds an element it does not know.
-  const Outcome lone = convert({"--lang", "fr", (kCorpus / "icns/rust-icns_icon.icns").string()});
+  const Outcome lone = convert({"--lang", "fr", test::dataFile("lone_ICON.icns").string()});
   EXPECT_TRUE(lone.status == 1 && lone.says("Ressource ICON inconnue.")) << lone.err;
 }
 
 TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
-  VEXILO_REQUIRE_SHARED();
   test::TempDir dir;
   const std::string ico = (dir / "kept.ico").string(), board = (dir / "dump/board.txt").string();
   fs::create_directory(dir / "dump");
@@ -111,14 +109,13 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
   EXPECT_TRUE(run.status == 3 && run.says(printed(1041, lost))) << run.err;
   for (const std::string& path : {bmp, icns, ico + "2"})
     EXPECT_TRUE(!fs::exists(path) && run.says(path + ": nothing was written.")) << path;
-  run = convert({(kCorpus / "icns/rust-icns_is32.icns").string(), "--custom-icon", custom});
+  run = convert({test::dataFile("is32.icns").string(), "--custom-icon", custom});
   EXPECT_TRUE(run.status == 3 && run.says(printed(6100, "")) && !fs::exists(custom)) << run.err;
 }
 
 // Each output option runs its command: the file is of its kind (read back by the program and by
 // an independent tool); the formats themselves are checked where they are written.
 TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
-  VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_ICNS2PNG();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/macsave") && fs::exists("/usr/bin/icotool"), "macutils, icoutils");
   test::TempDir dir;
@@ -151,13 +148,12 @@ TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
 }
 
 TEST(Cli, InputsAssembleOneFamilyAndMasksComeBeforeTheListing) {
-  VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
   test::TempDir dir;
   const std::string bmp = (dir / "only32.bmp").string();
-  ASSERT_EQ(convert({(kCorpus / "icns/rust-icns_il32.icns").string(), "--slot", "ic32", "--bmp", bmp}).status, 0);
+  ASSERT_EQ(convert({test::dataFile("il32.icns").string(), "--slot", "ic32", "--bmp", bmp}).status, 0);
   // A BMP brings a colour picture alone, the icns the 16 pair; the mask is cut from alpha.
-  const Outcome masked = convert({bmp, (kCorpus / "icns/rust-icns_is32.icns").string(), "--mask", "--list",
+  const Outcome masked = convert({bmp, test::dataFile("is32.icns").string(), "--mask", "--list",
                                   "--dump", (dir / "dump").string()});
   ASSERT_EQ(masked.status, 0) << masked.err;
   for (const char* line : {"ic32 32 32 7", "ic16 16 16 7", "im32 32 32 1"}) EXPECT_TRUE(masked.says(line)) << line;
@@ -168,15 +164,14 @@ TEST(Cli, InputsAssembleOneFamilyAndMasksComeBeforeTheListing) {
   EXPECT_EQ(wrong, 0) << "black wherever the colour picture has any alpha";
 }
 
-// A modern icon (JPEG 2000 elements up to 1024 pixels) fills the large slots; they are written
+// A modern icon (PNG elements up to 1024 pixels) fills the large slots; they are written
 // as PNG elements, a 256-pixel PNG entry and PNG files that Pillow and icotool read back.
 TEST(Cli, LargeSizesComeInAndGoOutAsPng) {
-  VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
   test::TempDir dir;
   auto out = [&](const std::string& name) { return (dir / name).string(); };
-  const Outcome run = convert({(kCorpus / "icns/pillow_pillow3.icns").string(), "--list", "--icns", out("a.icns"),
+  const Outcome run = convert({test::dataFile("modern.icns").string(), "--list", "--icns", out("a.icns"),
                                "--ico", out("a.ico"), "--slot", "ic1024", "--png", out("big.png"), "--slot", "ic256",
                                "--ico", out("s.ico")});
   ASSERT_TRUE(run.status == 0 && run.err.empty()) << run.err;
@@ -195,12 +190,11 @@ TEST(Cli, LargeSizesComeInAndGoOutAsPng) {
 // One call makes both families and an .iconset folder from one 1024-pixel picture; the
 // independent readers find every size, and the folder reads back as the same family.
 TEST(Cli, FillSizesMakesEveryFamilyFromOnePicture) {
-  VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_ICNS2PNG();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
   test::TempDir dir;
   auto out = [&](const std::string& name) { return (dir / name).string(); };
-  ASSERT_EQ(convert({(kCorpus / "icns/pillow_pillow3.icns").string(), "--slot", "ic1024", "--png", out("logo.png")}).status, 0);
+  ASSERT_EQ(convert({test::dataFile("modern.icns").string(), "--slot", "ic1024", "--png", out("logo.png")}).status, 0);
   const Outcome run = convert({out("logo.png"), "--fill-sizes", "--list", "--icns", out("a.icns"), "--ico", out("a.ico"),
                                "--iconset", out("a.iconset")});
   ASSERT_TRUE(run.status == 0 && run.err.empty()) << run.err;
@@ -221,4 +215,18 @@ TEST(Cli, FillSizesMakesEveryFamilyFromOnePicture) {
   EXPECT_TRUE(convert({"--help"}).says("--fill-sizes") && convert({"--help"}).says("--iconset DIR"));
   const Outcome again = convert({out("logo.png"), "--iconset", out("a.iconset")});
   EXPECT_TRUE(again.status == 3 && again.says(printed(1051, out("a.iconset")) + " No")) << again.err;
+}
+
+// The groups of an executable listed, then one read by its number; an unknown one is an input
+// problem.
+TEST(Cli, ListGroupsAndReadOneGroup) {
+  VEXILO_REQUIRE_MINGW();
+  test::TempDir dir;
+  const auto exe = test::twoGroupExe(dir.path());
+  ASSERT_TRUE(exe);
+  const Outcome list = convert({"--list-groups", exe->string()});
+  EXPECT_EQ(list.out.substr(0, list.out.find("ic")), "APPICON\t16x16x32 32x32x32 48x48x32 128x128x32\n1\t32x32x8\n");
+  EXPECT_EQ(convert({exe->string(), "--group", "1", "--list"}).out, "ic32 32 32 3\nim32 32 32 1\nPB32 320 328 3\n");
+  const Outcome absent = convert({exe->string(), "--group=9", "--list"});
+  EXPECT_TRUE(absent.status == 1 && absent.says("no icon group 9")) << absent.err;
 }

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -18,11 +19,16 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <fstream>
+#include <set>
 
+#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "support/fake_prompter.h"
 #include "support/memory_settings_store.h"
@@ -32,9 +38,11 @@
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 #include "open/sized_family.h"
+#include "support/two_group_exe.h"
 #include "ui/about_box.h"
 #include "ui/help_commands.h"
 #include "ui/main_window.h"
+#include "ui/picture_viewer.h"
 #include "ui/printing.h"
 #include "ui/qsettings_store.h"
 #include "ui/qt_clipboard.h"
@@ -142,12 +150,13 @@ class HelpTest : public WindowTest {
 }  // namespace
 
 TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
-  VEXILO_REQUIRE_SHARED();
   ui::MainWindow& w = *window;
-  import(w, test::sharedDir() / "samples/peer_png2icns.icns");
-  import(w, test::sharedDir() / "corpus/macbinary/hfsutils_Desktop.bin");
+  import(w, test::dataFile("peer_png2icns.icns"));
+  import(w, test::dataFile("classic.bin"));
   ASSERT_EQ(w.board().slot(SlotId::icNB).depth, 1) << "the ICN# of the resource fork";
-  import(w, test::sharedDir() / "samples/peer_magick_32bit.ico");
+  import(w, test::dataFile("peer_magick_32bit.ico"));
+  ASSERT_EQ(w.pageMain()->currentIndex(), 1) << "only the pasteboards took the icon's pictures";
+  w.pageMain()->setCurrentIndex(0);
 
   // The masks, a quarter turn, a colour depth; Copy of the pasteboard in view, Cut from the
   // Edit menu and Paste from the pop-up through the system clipboard.
@@ -224,6 +233,122 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   }
 }
 
+// A logo of no icon size goes whole to Create All Sizes; each import brings its tab to the front.
+TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
+  ui::MainWindow& w = *window;
+  test::writeFile(dir / "logo.png", *core::encodePng(test::solid(600, 600, PixelFormat::Bits32, {0, 90, 200, 255})));
+  w.pageMain()->setCurrentIndex(2);
+  import(w, dir / "logo.png");
+  EXPECT_EQ(w.pageMain()->currentIndex(), 0);
+  choose(w, "E", "CAS");
+  for (SlotId id : core::kSquareColourSlots)
+    EXPECT_EQ(w.board().slot(id).holdsPicture(), id != SlotId::ic1024) << core::slotName(id);
+  EXPECT_EQ(w.board().slot(SlotId::ic512).picture->pixel(511, 0), (core::Bgra{0, 90, 200, 255}));
+  test::writeFile(dir / "big.png", *core::encodePng(test::solid(1024, 1024, PixelFormat::Bits32, {1, 2, 3, 255})));
+  import(w, dir / "big.png");
+  EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
+}
+
+// The viewer from the pop-up, Enter and a double click; its zoom steps by keys and Ctrl+wheel;
+// the slot's caption as its title and the control's tooltip, in both languages.
+TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
+  ui::MainWindow& w = *window;
+  w.board().offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {128, 128, 128, 128}));
+  choose(w, nullptr, "PVw", SlotId::ic32);
+  ui::PictureViewer* viewer = w.viewer();
+  ASSERT_TRUE(viewer && viewer->isVisible() && QTest::qWaitForWindowActive(viewer));
+  EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("32×32 colour (ic32), 32-bit"));
+  EXPECT_EQ(w.slotView(SlotId::ic32)->toolTip(), viewer->windowTitle());
+  const auto zoomAfter = [&](auto step) {
+    step();
+    EXPECT_EQ(viewer->canvas()->width(), std::lround(32 * viewer->zoom()));
+    return viewer->zoom();
+  };
+  const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::ControlModifier) {
+    return [=] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
+  };
+  const auto wheel = [&](int delta) {
+    return [=] {
+      QWheelEvent event(QPointF(5, 5), QPointF(5, 5), {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
+                        Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(viewer->canvas(), &event);
+    };
+  };
+  EXPECT_EQ(zoomAfter([] {}), 1.0);
+  QApplication::setActiveWindow(viewer);  // the offscreen platform leaves the main window active
+  EXPECT_EQ(zoomAfter(key(Qt::Key_Plus)), 2.0);
+  EXPECT_EQ(zoomAfter(wheel(120)), 3.0);
+  EXPECT_EQ(zoomAfter(wheel(-120)), 2.0);
+  EXPECT_EQ(zoomAfter(key(Qt::Key_Minus)), 1.0);
+  EXPECT_EQ(zoomAfter(key(Qt::Key_Minus)), 0.5);
+  EXPECT_EQ(zoomAfter(key(Qt::Key_1)), 1.0);
+  const double fit = zoomAfter(key(Qt::Key_0));
+  EXPECT_TRUE(fit > 8 && 32 * fit <= viewer->canvas()->parentWidget()->width()) << fit;
+  const double next = zoomAfter(key(Qt::Key_Plus));  // the next step up
+  EXPECT_TRUE(next > fit && next < fit * 1.5) << next;
+  key(Qt::Key_Escape, Qt::NoModifier)();
+  EXPECT_FALSE(viewer->isVisible());
+  w.runCommand("FR");
+  w.slotView(SlotId::ic16)->setFocus();
+  QTest::keyClick(w.slotView(SlotId::ic16), Qt::Key_Return);
+  EXPECT_TRUE(viewer->isVisible() && viewer->windowTitle() == QString::fromUtf8("16×16 couleur (ic16), vide"));
+  QTest::mouseDClick(w.slotView(SlotId::im48), Qt::LeftButton);
+  EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("48×48 masque (im48), vide"));
+}
+
+// An executable with two groups asks which; the second chosen brings its picture alone, the
+// first is proposed; Cancel reads nothing.
+TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
+  VEXILO_REQUIRE_MINGW();
+  const auto exe = test::twoGroupExe(dir.path());
+  ASSERT_TRUE(exe);
+  {
+    WhenModal choose2([](QWidget& box) {
+      auto* list = box.findChild<QListWidget*>("IconGroupList");
+      EXPECT_TRUE(list->count() == 3 && list->currentRow() == 0 && list->item(0)->text().startsWith("Group APPICON"));
+      list->setCurrentRow(1);
+      press(box, Qt::Key_Return);
+    });
+    import(*window, *exe);
+  }
+  EXPECT_TRUE(window->board().slot(SlotId::ic32).depth == 3 && !window->board().slot(SlotId::ic16).filled());
+  // A right click on that picture on its pasteboard copies it alone; between cells, nothing.
+  window->pageMain()->setCurrentIndex(1);
+  window->preparePopupAt(SlotId::PB32, {35, 20});
+  EXPECT_FALSE(window->action("PCp")->isEnabled());
+  window->preparePopupAt(SlotId::PB32, {30, 20});
+  window->action("PCp")->trigger();
+  core::Bitmap shown = *window->board().slot(SlotId::ic32).picture;
+  shown.convertTo(PixelFormat::Bits32);  // the sheet's format
+  EXPECT_EQ(ui::QtClipboard().bitmap(), shown);
+  window = open();
+  {
+    WhenModal cancel([](QWidget& box) { press(box, Qt::Key_Escape); });
+    import(*window, *exe);
+  }
+  EXPECT_FALSE(window->board().slot(SlotId::ic32).filled());
+}
+
+// Save > macOS Icon Set writes a folder Pillow reads; save dialogs start in the last folder used
+// with the imported file's name; the one-image icns resource file drops the dialog's ".icns".
+TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
+  VEXILO_REQUIRE_PILLOW();
+  ui::MainWindow& w = *window;
+  import(w, test::dataFile("peer_png2icns.icns"));
+  prompter.paths.push_back((dir / "family.iconset").string());
+  choose(w, "F1", "Iset");
+  EXPECT_EQ(prompter.saveDialogs.back().initialName, "peer_png2icns.iconset");
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
+  for (const auto& [file, side] : {std::pair{"icon_16x16.png", 16}, {"icon_16x16@2x.png", 32}, {"icon_128x128.png", 128}}) {
+    const auto png = test::decodeWithPillow(dir / "family.iconset" / file);
+    EXPECT_TRUE(png && png->width == side) << file;
+  }
+  prompter.paths.push_back((dir / "one.icns").string());
+  choose(w, "IS", "Ress", SlotId::ic32);
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
+  EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
+}
+
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
   window->board().offerBitmap(SlotId::ic32, test::pattern(32, 32));  // PB32 too
   window->board().offerBitmap(SlotId::ic48, test::pattern(48, 48, PixelFormat::Bits4));
@@ -252,10 +377,9 @@ TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
 // A modern icon fills the large slots, shown whole on their own tab (the window keeps its size),
 // where they take the edit commands and save as PNG.
 TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
-  VEXILO_REQUIRE_SHARED();
   ui::MainWindow& w = *window;
   const QSize size = w.size();
-  import(w, test::sharedDir() / "corpus/icns/pillow_pillow3.icns");
+  import(w, test::dataFile("modern.icns"));
   EXPECT_TRUE(prompter.infos.empty());
   EXPECT_FALSE(w.findChild<QProgressBar*>("Progress")->isVisible());
   w.pageMain()->setCurrentIndex(3);
@@ -290,10 +414,8 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
 // Files from outside: named on the command line, and dropped on the window (local files only),
 // each read as File > Import reads it, in order, into the recent files.
 TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
-  VEXILO_REQUIRE_SHARED();
-  const auto corpus = test::sharedDir() / "corpus";
-  const QString small = QString::fromStdString((corpus / "icns/rust-icns_is32.icns").string());
-  const QString large = QString::fromStdString((corpus / "icns/rust-icns_il32.icns").string());
+  const QString small = QString::fromStdString(test::dataFile("is32.icns").string());
+  const QString large = QString::fromStdString(test::dataFile("il32.icns").string());
   window->openIconFiles({small, large});
   EXPECT_TRUE(window->board().slot(SlotId::ic16).filled() && window->board().slot(SlotId::ic32).filled());
   EXPECT_EQ(window->statusPanel()->toolTip(), large);
@@ -334,12 +456,18 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   EXPECT_TRUE(window->iconBar()->currentMessage().isEmpty());
   EXPECT_EQ(window->statusPanel()->text(), "/some/file.icns");
 
-  // 32-bit pictures show blended over white, unless all their alpha is 0; white where none is.
-  core::Slot slot{.picture = test::solid(1, 1, PixelFormat::Bits32, {0, 0, 100, 128})};  // premultiplied
-  const QImage shown = ui::renderSlot(slot, {1, 2});
-  EXPECT_TRUE(shown.pixel(0, 0) == qRgb(227, 127, 127) && shown.pixel(0, 1) == qRgb(255, 255, 255));
-  slot.picture->setPixel(0, 0, {0, 0, 100, 0});
-  EXPECT_EQ(ui::renderSlot(slot, {1, 2}).pixel(0, 0), qRgb(100, 0, 0));
+  // Straight alpha over the checkerboard (light 255, dark 221 from x = 8), as the control shows
+  // it: grey 128 at alpha 128 is (128 * 128 + g * 127) / 255; alpha all 0 is opaque; an empty
+  // slot and an all-white 8-bit mask differ.
+  window->pageMain()->setCurrentIndex(0);
+  window->board().offerBitmap(SlotId::ic16, test::solid(16, 16, PixelFormat::Bits32, {128, 128, 128, 128}));
+  window->board().offerBitmap(SlotId::im32, test::solid(32, 32, PixelFormat::Bits8, core::kWhite));
+  window->board().offerBitmap(SlotId::ic48, test::solid(48, 48, PixelFormat::Bits32, {0, 0, 100, 0}));
+  window->update();
+  const auto shownAt = [&](SlotId id, int x) { return window->slotView(id)->grab().toImage().pixel(x, 0); };
+  EXPECT_TRUE(shownAt(SlotId::ic16, 0) == qRgb(191, 191, 191) && shownAt(SlotId::ic16, 8) == qRgb(174, 174, 174));
+  EXPECT_TRUE(shownAt(SlotId::im32, 8) == qRgb(255, 255, 255) && shownAt(SlotId::ic32, 8) == qRgb(221, 221, 221));
+  EXPECT_EQ(shownAt(SlotId::ic48, 8), qRgb(100, 0, 0));
 
   // Through the system clipboard ours keep their format and pixels; 4-bit ones come back 8-bit.
   for (int ordinal : {1, 2, 4, 7}) {  // 1-bit, 4-bit, 16-bit words, 32-bit
@@ -354,7 +482,7 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   ui::QSettingsStore kept;
   window = open(&kept);
   window->runCommand("FR");
-  EXPECT_EQ(window->pageMain()->tabText(1), "Table de montage");
+  EXPECT_EQ(window->pageMain()->tabText(1), "Montage");
   core::Bitmap twoColours = test::solid(16, 16, PixelFormat::Bits32, {0, 0, 0, 255});
   twoColours.setPixel(3, 5, {255, 255, 255, 255});
   twoColours.convertTo(PixelFormat::Bits1);
@@ -644,6 +772,26 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
         for (int x = onShot.left(); x <= onShot.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
       EXPECT_GT(dark, ink.width()) << name;
     }
+    // One access letter in every menu item, none twice in a menu (the recent files aside).
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+      if (menu == window->action("Re1")->menu()) continue;
+      std::set<QChar> letters;
+      for (QAction* item : menu->actions()) {
+        if (item->isSeparator()) continue;
+        const QString caption = QString(item->text()).replace("&&", "");
+        const qsizetype at = caption.indexOf('&');
+        EXPECT_TRUE(at >= 0 && at + 1 < caption.size() && caption.indexOf('&', at + 1) < 0 &&
+                    letters.insert(caption[at + 1].toLower()).second)
+            << caption.toStdString();
+      }
+    }
+    // Every tab caption whole: no tab narrower than it asks to be.
+    for (QTabWidget* pages : {window->pageMain(), window->pagePasteboard(), window->pagePalettes(), window->pageLarge()})
+      for (int k = 0; k < pages->count(); ++k)
+        EXPECT_GE(pages->tabBar()->tabRect(k).width(),
+                  pages->tabBar()->fontMetrics().horizontalAdvance(pages->tabText(k)) +
+                      pages->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, pages->tabBar()))
+            << pages->tabText(k).toStdString();
     QStatusBar* bar = window->iconBar();
     for (QAction* item : window->findChildren<QAction*>()) {
       if (!item->statusTip().startsWith('.')) continue;

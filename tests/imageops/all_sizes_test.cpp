@@ -85,13 +85,30 @@ TEST(CreateAllSizes, ReducesTheSelectedPictureWithTheAlphaItIsShownWith) {
   EXPECT_TRUE(board.slot(SlotId::imNB).picture->index(15, 0) == 0 && board.slot(SlotId::imNB).picture->index(16, 0) == 1);
 }
 
-// The corpus's 1024-pixel picture reduced to every board size, against Pillow's LANCZOS resize
+// The whole picture of an import, 60 x 30 and opaque without alpha, fitted into every square up
+// to 48 centred with transparent bands; a larger slot picture wins over it.
+TEST(CreateAllSizes, FitsTheImportedPictureWithItsAspectWhenItIsTheLargest) {
+  core::IconSet board;
+  board.setSourcePicture(test::solid(60, 30, PixelFormat::Bits24, {0, 0, 200, 255}));
+  ASSERT_TRUE(imageops::createAllSizes(board, std::nullopt));
+  EXPECT_FALSE(board.slot(SlotId::ic128).picture);
+  const Bitmap& ic48 = *board.slot(SlotId::ic48).picture;  // 48 x 24 at rows 12 to 35
+  for (const auto& [y, alpha] : {std::pair{11, 0}, {12, 255}, {35, 255}, {36, 0}})
+    EXPECT_EQ(ic48.pixel(24, y).alpha, alpha) << y;
+  EXPECT_EQ(ic48.pixel(0, 24), (Bgra{0, 0, 200, 255}));
+  EXPECT_EQ(board.slot(SlotId::ic16).picture->pixel(8, 3).alpha, 0);
+  board.offerBitmap(SlotId::ic128, test::solid(128, 128, PixelFormat::Bits32, {0, 255, 0, 255}));
+  board.wipeSlot(SlotId::ic48);
+  ASSERT_TRUE(imageops::createAllSizes(board, std::nullopt));
+  EXPECT_EQ(board.slot(SlotId::ic48).picture->pixel(24, 2), (Bgra{0, 255, 0, 255}));
+}
+
+// A 1024-pixel picture with a soft shadow reduced to every board size, against Pillow's LANCZOS resize
 // of the same pixels, both compared premultiplied (where colour is what is seen).
 TEST(Resize, AgreesWithPillowsLanczosOnPremultipliedColour) {
-  VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
   Bitmap source;
-  for (auto& p : mac::decodeIcns(test::readFile(test::sharedDir() / "corpus/icns/pillow_pillow3.icns")).pictures)
+  for (auto& p : mac::decodeIcns(test::readFile(test::dataFile("modern.icns"))).pictures)
     if (p.bitmap.width() == 1024) source = std::move(p.bitmap);
   ASSERT_TRUE(source.width() == 1024 && !source.alphaAllZero());
   test::TempDir dir;
@@ -116,7 +133,8 @@ TEST(Resize, AgreesWithPillowsLanczosOnPremultipliedColour) {
         total += d, worst = std::max(worst, d);
       }
     }
-    EXPECT_LE(total / (n * n * 4), 0.5) << n;  // a two-lobe window is off by 1 at 16 pixels
+    // A two-lobe window against Pillow's three lobes: off by about 1 at the hard edges of 16 and 32 pixels.
+    EXPECT_LE(total / (n * n * 4), n <= 32 ? 1.0 : 0.5) << n;
     EXPECT_LE(worst, 40) << n;
   }
 }

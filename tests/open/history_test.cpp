@@ -58,12 +58,10 @@ class History : public ::testing::Test {
 };
 
 TEST_F(History, EveryCommandIsTakenBackAndDoneAgainExactly) {
-  VEXILO_REQUIRE_SHARED();
-  const auto corpus = test::sharedDir() / "corpus";
   using imageops::Turn;
   const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-      {"import a modern family", [&] { import((corpus / "icns/pillow_pillow3.icns").string()); }},
-      {"import a classic icon", [&] { import((corpus / "ico/pillow_hopper.ico").string()); }},
+      {"import a modern family", [&] { import(test::dataFile("modern.icns").string()); }},
+      {"import a classic icon", [&] { import(test::dataFile("peer_magick_8bit.ico").string()); }},
       {"copy then paste", [&] { core::copySlot(board, clipboard, SlotId::ic32); core::pasteSlot(board, clipboard, SlotId::ic16); }},
       {"create mask", [&] { imageops::createMask(board, SlotId::ic16); }},
       {"create all masks", [&] { imageops::createAllMasks(board); }},

@@ -7,7 +7,14 @@
 
 namespace vexilo::test {
 
-std::filesystem::path sharedDir() { return std::filesystem::path(VEXILO_SHARED_DIR); }
+// VEXILO_SHARED_DIR in the environment overrides the configured folder (a fresh clone is tried
+// with VEXILO_SHARED_DIR=/nonexistent).
+std::filesystem::path sharedDir() {
+  const char* overridden = std::getenv("VEXILO_SHARED_DIR");
+  return std::filesystem::path(overridden != nullptr && *overridden != '\0' ? overridden : VEXILO_SHARED_DIR);
+}
+
+std::filesystem::path dataFile(const std::string& name) { return std::filesystem::path(VEXILO_TEST_DATA_DIR) / name; }
 
 bool sharedAvailable() {
   std::error_code ec;

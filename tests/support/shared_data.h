@@ -13,6 +13,8 @@ namespace vexilo::test {
 // The folder holding samples/ and corpus/ (beside the project, never copied into it).
 std::filesystem::path sharedDir();
 bool sharedAvailable();
+// A small sample file kept in the project (tests/data, see its README): always there.
+std::filesystem::path dataFile(const std::string& name);
 // True when running under CI, where missing test data and oracles are failures, not skips.
 bool inCi();
 core::ByteBuffer readFile(const std::filesystem::path& path);

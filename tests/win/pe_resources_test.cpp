@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "win/ico_reader.h"
+#include "win/icon_groups.h"
 #include "win/pe_resources.h"
+#include "support/two_group_exe.h"
 #include "win_support.h"
 
 using namespace vexilo;
@@ -205,4 +207,30 @@ TEST(PeResourcesCorpus, ExecutablesAgreeWithWrestoolAndTheReferenceDecodes) {
   EXPECT_GE(bitmaps, 12);
   EXPECT_GE(icons, 45);
   EXPECT_GE(pngs, 3);
+}
+
+// The groups of a linked executable in directory order, picked by name or number; a group's
+// pictures are its images alone; a group whose count runs past its data lists what is there.
+TEST(IconGroups, ListedInOrderAndPickedByNameOrNumber) {
+  VEXILO_REQUIRE_MINGW();
+  test::TempDir dir;
+  const auto exe = test::twoGroupExe(dir.path());
+  ASSERT_TRUE(exe);
+  ByteBuffer file = readFile(*exe);
+  const auto groups = win::listIconGroups(file);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(win::groupLabel(groups[0]) + "|" + win::groupSizes(groups[0]), "APPICON|16x16x32 32x32x32 48x48x32 128x128x32");
+  EXPECT_EQ(win::groupLabel(groups[1]) + "|" + win::groupSizes(groups[1]), "1|32x32x8");
+  EXPECT_EQ(win::findIconGroup(groups, "appIcon"), 0u);
+  EXPECT_EQ(win::findIconGroup(groups, "1"), 1u);
+  for (const char* absent : {"2", "APP", "1x", ""}) EXPECT_FALSE(win::findIconGroup(groups, absent)) << absent;
+  const core::DecodedFamily one = win::decodeIconGroup(file, groups[1]);
+  ASSERT_EQ(one.pictures.size(), 2u);  // the 8-bit picture and its mask
+  EXPECT_TRUE(one.pictures[0].slot == SlotId::ic32 && one.pictures[0].bitmap.format() == core::PixelFormat::Bits8);
+  // The second group's data (6 + 14 bytes) claims 5 entries.
+  const ByteBuffer header = {0, 0, 1, 0, 1, 0, 32, 32};
+  auto it = std::search(file.begin(), file.end(), header.begin(), header.end());
+  ASSERT_NE(it, file.end());
+  it[4] = 5;
+  EXPECT_EQ(win::groupSizes(win::listIconGroups(file)[1]), "32x32x8");
 }

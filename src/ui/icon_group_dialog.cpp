@@ -1,0 +1,99 @@
+#include "ui/icon_group_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <fstream>
+
+#include "core/file_io.h"
+#include "core/string_table.h"
+#include "ui/checkerboard.h"
+
+namespace vexilo::ui {
+
+namespace {
+
+QString text(int id, int langOffset) { return QString::fromStdString(core::loadLocalString(id, langOffset)); }
+
+constexpr int kPreviewSide = 48;
+
+// The group's largest picture over the checkerboard, reduced to the preview's size.
+QIcon preview(core::Bytes file, const win::IconGroup& group) {
+  const core::DecodedFamily family = win::decodeIconGroup(file, group);
+  const core::Bitmap* largest = nullptr;
+  for (const core::DecodedPicture& p : family.pictures)
+    if (p.bitmap.format() != core::PixelFormat::Bits1 && (!largest || p.bitmap.width() > largest->width()))
+      largest = &p.bitmap;
+  QPixmap pixmap(kPreviewSide, kPreviewSide);
+  QPainter painter(&pixmap);
+  const QImage image = largest ? shownImage(largest, largest->width(), largest->height()) : shownImage(nullptr, 1, 1);
+  const int side = std::min(kPreviewSide, std::max(image.width(), image.height()));
+  const QRect area((kPreviewSide - side) / 2, (kPreviewSide - side) / 2, side, side);
+  painter.fillRect(pixmap.rect(), Qt::white);
+  paintOverChecker(painter, area, image);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGroup>& groups, int langOffset,
+                                 QWidget* parent)
+    : QDialog(parent) {
+  setObjectName("IconGroups");
+  setWindowTitle(text(7220, langOffset));
+  auto* layout = new QVBoxLayout(this);
+  auto* label = new QLabel(text(7221, langOffset), this);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  list_ = new QListWidget(this);
+  list_->setObjectName("IconGroupList");
+  list_->setIconSize(QSize(kPreviewSide, kPreviewSide));
+  label->setBuddy(list_);
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    QString caption = text(7222, langOffset).arg(QString::fromStdString(win::groupLabel(groups[k])));
+    if (k == 0) caption += QStringLiteral(" ") + text(7223, langOffset);
+    caption += '\n' + QString::fromStdString(win::groupSizes(groups[k]));
+    list_->addItem(new QListWidgetItem(preview(file, groups[k]), caption));
+  }
+  list_->addItem(text(7224, langOffset));
+  list_->setCurrentRow(0);
+  layout->addWidget(list_, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(text(1049, langOffset));
+  buttons->button(QDialogButtonBox::Cancel)->setText(text(7225, langOffset));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  resize(420, 360);
+}
+
+std::optional<std::size_t> IconGroupDialog::choice() const {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= list_->count() - 1) return std::nullopt;  // the last row: all groups
+  return static_cast<std::size_t>(row);
+}
+
+GroupAnswer askIconGroupOf(const std::string& path, int langOffset, QWidget* parent, core::DecodedFamily& family) {
+  // Only a file that begins as an executable does is read here.
+  std::array<char, 2> magic{};
+  std::ifstream(path, std::ios::binary).read(magic.data(), 2);
+  if (magic[0] != 'M' || magic[1] != 'Z') return GroupAnswer::NotAsked;
+  const auto bytes = core::readFileBytes(path);
+  if (!bytes) return GroupAnswer::NotAsked;
+  const std::vector<win::IconGroup> groups = win::listIconGroups(*bytes);
+  if (groups.size() < 2) return GroupAnswer::NotAsked;
+  IconGroupDialog dialog(*bytes, groups, langOffset, parent);
+  if (dialog.exec() != QDialog::Accepted) return GroupAnswer::Cancelled;
+  const auto choice = dialog.choice();
+  if (!choice) return GroupAnswer::NotAsked;
+  family = win::decodeIconGroup(*bytes, groups[*choice]);
+  return GroupAnswer::Chosen;
+}
+
+}  // namespace vexilo::ui

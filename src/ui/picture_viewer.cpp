@@ -1,0 +1,159 @@
+#include "ui/picture_viewer.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "core/string_table.h"
+#include "ui/checkerboard.h"
+#include "ui/slot_caption.h"
+
+namespace vexilo::ui {
+
+namespace {
+
+QString text(int id, int langOffset) { return QString::fromStdString(core::loadLocalString(id, langOffset)); }
+
+// The picture scaled by the zoom over the checkerboard.
+class Canvas : public QWidget {
+ public:
+  Canvas(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    paintOverChecker(painter, rect(), image_);
+  }
+
+ private:
+  const QImage& image_;
+};
+
+}  // namespace
+
+PictureViewer::PictureViewer(const core::IconSet& board, QWidget* parent)
+    : QWidget(parent, Qt::Window), board_(board) {
+  setObjectName("Viewer");
+  scroll_ = new QScrollArea(this);
+  scroll_->setAlignment(Qt::AlignCenter);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  canvas_ = new Canvas(image_, scroll_);
+  canvas_->setObjectName("ViewerCanvas");
+  scroll_->setWidget(canvas_);
+  scroll_->viewport()->installEventFilter(this);
+  canvas_->installEventFilter(this);
+
+  auto* bar = new QHBoxLayout;
+  const char* names[] = {"ViewActual", "ViewFit", "ViewIn", "ViewOut"};
+  const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::CTRL | Qt::Key_0),
+                               QKeySequence::ZoomIn, QKeySequence::ZoomOut};
+  const std::function<void()> commands[] = {[this] { setZoom(1); }, [this] { fitToWindow(); },
+                                            [this] { zoomIn(); }, [this] { zoomOut(); }};
+  for (int k = 0; k < 4; ++k) {
+    auto* action = new QAction(this);
+    action->setObjectName(names[k]);
+    action->setShortcuts(k == 2 ? QList<QKeySequence>{keys[k], QKeySequence(Qt::CTRL | Qt::Key_Equal)}
+                                : QList<QKeySequence>{keys[k]});
+    addAction(action);
+    connect(action, &QAction::triggered, this, commands[k]);
+    buttons_[k] = new QToolButton(this);
+    buttons_[k]->setDefaultAction(action);
+    buttons_[k]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(buttons_[k]);
+  }
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
+  bar->addStretch();
+  zoomLabel_ = new QLabel(this);
+  zoomLabel_->setObjectName("ViewerZoom");
+  bar->addWidget(zoomLabel_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(bar);
+  layout->addWidget(scroll_, 1);
+  resize(560, 560);
+}
+
+void PictureViewer::showSlot(core::SlotId id, int langOffset) {
+  id_ = id;
+  langOffset_ = langOffset;
+  refresh();
+  show();
+  raise();
+  activateWindow();
+  scroll_->setFocus();  // arrows scroll, the shortcuts act
+  const QSize room = scroll_->viewport()->size();
+  if (image_.width() > room.width() || image_.height() > room.height())
+    fitToWindow();
+  else
+    setZoom(1);
+}
+
+void PictureViewer::refresh() {
+  const core::Slot& slot = board_.slot(id_);
+  // A picture at its own size (a large slot's too); an empty slot at its control's size.
+  const core::SlotSize control = core::controlSize(id_);
+  const int width = slot.picture ? slot.picture->width() : control.width;
+  const int height = slot.picture ? slot.picture->height() : control.height;
+  image_ = shownImage(slot.picture ? &*slot.picture : nullptr, width, height);
+  applyTexts();
+  setZoom(zoom_);
+}
+
+void PictureViewer::applyTexts() {
+  setWindowTitle(slotCaption(id_, board_.slot(id_), langOffset_));
+  for (int k = 0; k < 4; ++k) buttons_[k]->defaultAction()->setText(text(7210 + k, langOffset_));
+  for (int k = 0; k < 4; ++k)
+    buttons_[k]->setToolTip(QString(text(7210 + k, langOffset_)).remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                            buttons_[k]->defaultAction()->shortcut().toString(QKeySequence::NativeText) + ')');
+}
+
+void PictureViewer::setZoom(double zoom) {
+  zoom_ = std::clamp(zoom, kSteps[0] / 100.0, kSteps[std::size(kSteps) - 1] / 100.0);
+  canvas_->resize(std::max(1, int(std::lround(image_.width() * zoom_))),
+                  std::max(1, int(std::lround(image_.height() * zoom_))));
+  zoomLabel_->setText(text(7214, langOffset_).arg(std::lround(zoom_ * 100)));
+  canvas_->update();
+}
+
+void PictureViewer::zoomIn() {
+  for (int step : kSteps)
+    if (step > std::lround(zoom_ * 100)) return setZoom(step / 100.0);
+}
+
+void PictureViewer::zoomOut() {
+  for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it)
+    if (*it < std::lround(zoom_ * 100)) return setZoom(*it / 100.0);
+}
+
+void PictureViewer::fitToWindow() {
+  const QSize room = scroll_->viewport()->size() - QSize(2, 2);
+  if (image_.isNull()) return;
+  setZoom(std::min(double(room.width()) / image_.width(), double(room.height()) / image_.height()));
+}
+
+bool PictureViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      if (wheel->angleDelta().y() > 0) zoomIn();
+      if (wheel->angleDelta().y() < 0) zoomOut();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vexilo::ui

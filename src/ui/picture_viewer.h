@@ -1,0 +1,54 @@
+// A window that shows one slot's picture at real size or zoomed, over the checkerboard: 1:1, fit
+// to the window, zoom in and out (Ctrl+wheel, Ctrl+plus/minus); the slot's caption as its title.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "core/icon_set.h"
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace vexilo::ui {
+
+class PictureViewer : public QWidget {
+  Q_OBJECT
+ public:
+  // The zoom steps, in percent.
+  static constexpr int kSteps[] = {10, 25, 50, 100, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200};
+
+  PictureViewer(const core::IconSet& board, QWidget* parent);
+
+  // Shows `id` (1:1, or fitted when it would not fit the screen) in the language of `langOffset`.
+  void showSlot(core::SlotId id, int langOffset);
+  // The board changed: the picture and the title again, the zoom kept.
+  void refresh();
+
+  core::SlotId slotId() const { return id_; }
+  double zoom() const { return zoom_; }
+  void setZoom(double zoom);
+  void zoomIn();
+  void zoomOut();
+  void fitToWindow();
+  QWidget* canvas() const { return canvas_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void applyTexts();
+
+  const core::IconSet& board_;
+  core::SlotId id_ = core::SlotId::ic128;
+  int langOffset_ = 0;
+  QImage image_;
+  double zoom_ = 1;
+  QScrollArea* scroll_;
+  QWidget* canvas_;
+  QLabel* zoomLabel_;
+  QToolButton* buttons_[4]{};
+};
+
+}  // namespace vexilo::ui

@@ -1,0 +1,14 @@
+// The name a slot is shown by in its tooltip and in the viewer's title: what it holds, its
+// size, its name in the program and files (ic32, icNB ...) and the depth of its picture.
+#pragma once
+
+#include <QString>
+
+#include "core/icon_set.h"
+
+namespace vexilo::ui {
+
+// "32×32 colour (ic32), 8-bit", "16×16 mask (im16), empty", in the language of `langOffset`.
+QString slotCaption(core::SlotId id, const core::Slot& slot, int langOffset);
+
+}  // namespace vexilo::ui
