@@ -84,7 +84,9 @@ int sniffFileKind(const std::filesystem::path& path) {
   return sniffKind(head, static_cast<std::uint64_t>(length));
 }
 
-core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
+namespace {
+
+core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
   int kind = sniffKind(bytes, bytes.size());
   if (kind == kUnknown && mac::isBinHex(bytes)) kind = kBinHex;
   if (kind == kUnknown) kind = extensionKind(path);
@@ -107,6 +109,14 @@ core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
   if (const core::ElementType* type = rawElementOfKind(kind)) return mac::decodeRawElement(*type, bytes);
   core::DecodedFamily family;
   family.say(6422, std::string(path));
+  return family;
+}
+
+}  // namespace
+
+core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
+  core::DecodedFamily family = decodeKind(bytes, path);
+  core::reportReading(family, path);
   return family;
 }
 
