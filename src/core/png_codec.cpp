@@ -27,10 +27,24 @@ struct PngImage {
   PngImage& operator=(const PngImage&) = delete;
 };
 
+// Whether the chunks run whole from the signature to an IEND chunk: the decoder stops at the
+// last row and would not notice a file cut after it.
+bool chunksWhole(Bytes data) {
+  std::size_t pos = kPngSignature.size();
+  while (inRange(data.size(), pos, 8)) {
+    const std::size_t length = readBE32(data.data() + pos);
+    if (!inRange(data.size() - pos - 8, length, 4)) return false;  // data and CRC
+    if (std::equal(data.begin() + static_cast<std::ptrdiff_t>(pos) + 4, data.begin() + static_cast<std::ptrdiff_t>(pos) + 8, "IEND"))
+      return true;
+    pos += 12 + length;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decodePng(Bytes data) {
-  if (!isPng(data)) return std::nullopt;
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
   PngImage png;
   if (!png_image_begin_read_from_memory(&png.image, data.data(), data.size())) return std::nullopt;
   // The header's size is checked before the pixels are given room.

@@ -98,6 +98,7 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
     const std::uint32_t id = core::readBE32(head.data() + at);
     const std::uint32_t offset = core::readBE32(head.data() + at + 4);
     const std::uint32_t length = core::readBE32(head.data() + at + 8);
+    if (!core::inRange(file.size(), offset, length)) family.damaged = true;  // whatever entry it is
     if (id == 1) {
       icnsData |= readIcnsDataFork(family, clampedPart(file, offset, length, family));
     } else if (id == 2) {
