@@ -12,6 +12,7 @@ MessageKind messageKind(int id) {
     case 7101:  // a file holds no picture the program reads
       return MessageKind::Error;
     case 6100:  // the custom icon is not made: there is no 32x32 picture
+    case 7102:  // an output is not made: it would hold no picture
     case 6406:  // an element was skipped; the rest of the file was read
     case 7100:  // a file is damaged; the pictures read before or after the damage stay
       return MessageKind::Warning;

@@ -222,6 +222,7 @@ core::Outcome icnsClick(core::CommandContext& ctx) {
   const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
+  if (!ctx.board.slot(slot).filled()) return core::refuseEmptyOutput(ctx);
   // Encoding converts the slot's picture to 32 bits, so it waits until the file is chosen.
   const auto bytes = writeSlotIcns(ctx.board, slot);
   if (!bytes) return core::Outcome::Refused;

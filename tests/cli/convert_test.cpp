@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
 #include "support/shared_data.h"
@@ -113,6 +114,20 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
     EXPECT_TRUE(!fs::exists(path) && run.says(path + ": nothing was written.")) << path;
   run = convert({(kCorpus / "icns/rust-icns_is32.icns").string(), "--custom-icon", custom});
   EXPECT_TRUE(run.status == 3 && run.says(printed(6100, "")) && !fs::exists(custom)) << run.err;
+
+  // A damaged input is said and exits 1; a board with no colour picture writes no family (and
+  // an empty slot no icon), exit 3.
+  const std::string cut = (dir / "cut.icns").string(), pb = (dir / "pb.png").string();
+  const std::string peer = slurp(kPeer);
+  test::writeFile(cut, core::ByteBuffer(peer.begin(), peer.begin() + 300));
+  EXPECT_EQ(convert({cut, "--list"}).status, 1);
+  EXPECT_TRUE(convert({cut, "--list"}).says(printed(7100, cut)));
+  test::writeFile(pb, *core::encodePng(core::Bitmap(600, 600, core::PixelFormat::Bits32)));
+  run = convert({pb, "--fill-sizes", "--ico", ico + "3", "--icns", icns, "--macbinary-both", custom,
+                 "--slot", "ic16", "--ico", ico + "4"});
+  EXPECT_EQ(run.status, 3);
+  for (const std::string& path : {ico + "3", icns, custom, ico + "4"}) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(run.says(printed(7102, ""))) << run.err;
 }
 
 // Each output option runs its command: the file is of its kind (read back by the program and by
