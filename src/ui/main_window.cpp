@@ -29,10 +29,13 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <string_view>
+#include <utility>
 
 #include "core/file_helpers.h"
 #include "core/help_path.h"
 #include "core/string_table.h"
+#include "core/unsaved_changes.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"
@@ -190,6 +193,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
 
   setCommand("O", [this] {
     core::CommandContext ctx = context();
+    if (!mayReplaceBoard()) return;
     if (const auto path = open::askFileToImport(ctx)) {
       pageMain_->setCurrentIndex(0);
       openIconFile(*path);
@@ -202,9 +206,10 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
       {"Ress", mac::saveSlotAsResource},  {"iFat", mac::saveCustomIcon},
   };
   for (const auto& [name, command] : contextCommands) {
-    setCommand(name, [this, command] {
+    const bool family = std::string_view(name) == "DatF" || std::string_view(name) == "ResF" || std::string_view(name) == "F2";
+    setCommand(name, [this, command, family] {
       core::CommandContext ctx = context();
-      command(ctx);
+      if (command(ctx) == core::Outcome::Written && family) boardSaved();
     });
   }
   installEditCommands(*this);
@@ -573,8 +578,19 @@ void MainWindow::runCommand(const QString& name) {
     if (step) history_.begin(board_);
     it->second();
     if (step) history_.commit(board_);
+    if (std::exchange(savedInCommand_, false)) history_.markSaved();
   }
   refresh();
+}
+
+bool MainWindow::mayReplaceBoard() {
+  core::CommandContext ctx = context();
+  return core::mayLoseChanges(ctx, history_, [this, &ctx] {
+    history_.begin(board_);  // writing converts pictures to 32 bits: a step like any other
+    const core::Outcome outcome = mac::saveDataFork(ctx);
+    history_.commit(board_);
+    return outcome;
+  });
 }
 
 void MainWindow::setCommand(const QString& name, std::function<void()> command) {
@@ -613,6 +629,10 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!mayReplaceBoard()) {
+    event->ignore();
+    return;
+  }
   settings_.writeLanguage(langOffset_);
   event->accept();
 }
@@ -679,6 +699,7 @@ void MainWindow::applyLanguage() {
 void MainWindow::switchLanguage(int offset) {
   if (offset == langOffset_) return;
   langOffset_ = offset;
+  settings_.writeLanguage(langOffset_);  // now, not only at a normal quit
   helpPath_ = core::buildHelpPath(QCoreApplication::applicationFilePath().toStdString(), langOffset_);
   applyLanguage();
 }
@@ -705,7 +726,7 @@ void MainWindow::showRecentMenu() {
 void MainWindow::reopen(int item) {
   const auto path =
       core::Settings::pathFromRecentLabel(recent_.labels[static_cast<std::size_t>(item)]);
-  if (path) openIconFile(*path);
+  if (path && mayReplaceBoard()) openIconFile(*path);
 }
 
 void MainWindow::openIconFile(const std::string& path) {
@@ -758,15 +779,19 @@ QStringList droppedFiles(const QMimeData* data) {
 
 }  // namespace
 
+// A dropped file is only read: the drop is always a copy, so the source never deletes it.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (droppedFiles(event->mimeData()).isEmpty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const QStringList files = droppedFiles(event->mimeData());
   if (files.isEmpty()) return;
-  event->acceptProposedAction();
-  openIconFiles(files);
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (mayReplaceBoard()) openIconFiles(files);
 }
 
 core::CommandContext MainWindow::context() {

@@ -84,6 +84,12 @@ class MainWindow : public QMainWindow {
   void runCommand(const QString& name);
   // Registers what an item does, in place of what it did before.
   void setCommand(const QString& name, std::function<void()> command);
+  // Called by a command that wrote the whole family: once the command's step is made, the
+  // board counts as saved.
+  void boardSaved() { savedInCommand_ = true; }
+  // Whether the board's unsaved changes may go (closing, importing over it): the question
+  // Save, Discard, Cancel when there are any; Save writes the icns family.
+  bool mayReplaceBoard();
 
   void selectSlot(core::SlotId id);
   // Readies the pop-up menu for `id`, as opening it there does: the image its commands act on
@@ -162,6 +168,7 @@ class MainWindow : public QMainWindow {
 
   core::IconSet board_;
   core::BoardHistory history_;
+  bool savedInCommand_ = false;
   WindowProgress progressSink_{*this};
   core::Settings settings_;
   core::HelpViewer& help_;

@@ -1,5 +1,7 @@
 #include "ui/windows_commands.h"
 
+#include <string_view>
+
 #include "ui/main_window.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_writer.h"
@@ -8,9 +10,10 @@ namespace vexilo::ui {
 
 void installWindowsCommands(MainWindow& window) {
   const auto install = [&window](const char* name, core::Outcome (*command)(core::CommandContext&)) {
-    window.setCommand(name, [&window, command] {
+    const bool family = std::string_view(name) == "Wic";
+    window.setCommand(name, [&window, command, family] {
       core::CommandContext ctx = window.context();
-      command(ctx);
+      if (command(ctx) == core::Outcome::Written && family) window.boardSaved();
     });
   };
   install("Wic", win::wicClick);

@@ -93,6 +93,7 @@ class WindowTest : public ::testing::Test {
     w.action(item)->trigger();
   }
   void import(ui::MainWindow& w, const std::filesystem::path& path) {
+    if (w.history().isModified()) prompter.saveAnswers.push_back(core::SaveAnswer::Discard);
     prompter.paths.push_back(path.string());
     choose(w, "F1", "O");
     // The whole path as the panel's tip, its text shortened in the middle to fit the panel.
@@ -221,6 +222,44 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
     EXPECT_TRUE(again->board().slot(SlotId::ic32).filled() == (tab != 0) &&
                 again->board().slot(SlotId::PB32).filled() == (tab == 2)) << tab;
   }
+}
+
+// Closing a board with changes since its last save asks first: Cancel keeps the window, Discard
+// closes, Save closes once the icns family is written. Saving or undoing back to the saved board
+// leaves nothing to ask; the language is kept as soon as it is chosen.
+TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
+  const auto change = [this](ui::MainWindow& w) {
+    w.setCommand("X", [&w] { w.board().offerBitmap(SlotId::ic32, test::pattern(32, 32)); });
+    w.runCommand("X");
+  };
+  const std::string question = core::loadLocalString(7103, 0);
+  EXPECT_TRUE(window->close()) << "nothing to lose";
+  EXPECT_TRUE(prompter.questions.empty());
+  for (const auto answer : {core::SaveAnswer::Cancel, core::SaveAnswer::Save, core::SaveAnswer::Discard}) {
+    auto w = open();
+    change(*w);
+    prompter.saveAnswers = {answer};
+    prompter.paths = {(dir / "closing.icns").string()};
+    EXPECT_EQ(w->close(), answer != core::SaveAnswer::Cancel);
+    EXPECT_EQ(prompter.questions.back(), question);
+    EXPECT_EQ(std::filesystem::exists(dir / "closing.icns"), answer != core::SaveAnswer::Cancel);
+  }
+  // Save whose dialog is cancelled keeps the window; a family saved from the menu, or the change
+  // undone, asks nothing.
+  auto w = open();
+  change(*w);
+  prompter.saveAnswers = {core::SaveAnswer::Save};
+  prompter.questions.clear();
+  EXPECT_FALSE(w->close());
+  prompter.paths = {(dir / "menu.icns").string()};
+  choose(*w, nullptr, "DatF");
+  change(*w);
+  w->runCommand("Und");
+  prompter.questions.clear();
+  w->switchLanguage(core::kFrench);
+  EXPECT_EQ(open()->langOffset(), core::kFrench) << "written when chosen";
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(prompter.questions.empty());
 }
 
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
