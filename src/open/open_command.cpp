@@ -7,6 +7,7 @@
 
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "core/open_failure.h"
 #include "core/png_codec.h"
 #include "core/string_table.h"
 #include "mac/binhex.h"
@@ -128,7 +129,10 @@ core::DecodedFamily readIconFile(const std::string& path) {
   // the message. Only icons and Macintosh files say that they could not be opened.
   const int kind = extensionKind(path);
   core::DecodedFamily family;
-  family.say(kind == kUnknown || kind == kBmp || kind == kJpeg || kind == kPng ? 6422 : 1041, path);
+  if (const int reason = core::openFailureMessage(path))
+    family.say(reason, path);
+  else
+    family.say(kind == kUnknown || kind == kBmp || kind == kJpeg || kind == kPng ? 6422 : 1041, path);
   return family;
 }
 

@@ -28,7 +28,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <future>
+#include <system_error>
 #include <string_view>
 #include <utility>
 
@@ -726,7 +728,16 @@ void MainWindow::showRecentMenu() {
 void MainWindow::reopen(int item) {
   const auto path =
       core::Settings::pathFromRecentLabel(recent_.labels[static_cast<std::size_t>(item)]);
-  if (path && mayReplaceBoard()) openIconFile(*path);
+  if (!path) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(*path, ec)) {  // gone since: say so, and offer to forget it
+    if (prompter_->askYesNo(core::formatMessage(core::loadLocalString(7110, langOffset_), *path))) {
+      settings_.removeRecentFile(*path, recent_);
+      showRecentMenu();
+    }
+    return;
+  }
+  if (mayReplaceBoard()) openIconFile(*path);
 }
 
 void MainWindow::openIconFile(const std::string& path) {
@@ -749,7 +760,9 @@ void MainWindow::openIconFile(const std::string& path) {
   history_.begin(board_);  // each file read is a step of its own
   core::applyFamily(ctx, reading.get());
   history_.commit(board_);
-  settings_.addRecentFile(path, recent_);
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  settings_.addRecentFile(ec ? path : absolute.lexically_normal().string(), recent_);
   showRecentMenu();
   refresh();
 }

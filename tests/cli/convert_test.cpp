@@ -77,7 +77,7 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
   test::writeFile(text, core::ByteBuffer{'h', 'i'});
   const Outcome run = convert({missing, kPeer, text, "--list", "--icns", out});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.says(printed(1041, missing)) && run.says(printed(6422, text))) << run.err;
+  EXPECT_TRUE(run.says(printed(7107, missing)) && run.says(printed(6422, text))) << run.err;
   EXPECT_EQ(convert({out, "--list"}).out, run.out);
   // A reader's complaint counts too, here in French: the icns holds an element it does not know.
   const Outcome lone = convert({"--lang", "fr", (kCorpus / "icns/rust-icns_icon.icns").string()});

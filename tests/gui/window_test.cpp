@@ -335,14 +335,16 @@ TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
   window->openIconFiles({small, large});
   EXPECT_TRUE(window->board().slot(SlotId::ic16).filled() && window->board().slot(SlotId::ic32).filled());
   EXPECT_EQ(window->statusPanel()->toolTip(), large);
-  EXPECT_EQ(window->action("R11")->text().toStdString(), "1. " + large.toStdString());
+  // Kept as an absolute path, so that Reopen finds it from any working folder.
+  EXPECT_EQ(window->action("R11")->text().toStdString(),
+            "1. " + std::filesystem::absolute(large.toStdString()).lexically_normal().string());
   window = open();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(large), QUrl("https://example.org/x.icns")});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   enter.setAccepted(false);
   QCoreApplication::sendEvent(window.get(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(enter.isAccepted() && enter.dropAction() == Qt::CopyAction) << "never a move";
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window.get(), &drop);
   EXPECT_TRUE(window->board().slot(SlotId::ic32).filled() && !window->board().slot(SlotId::ic16).filled());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "core/bmp_codec.h"
 #include "core/element_types.h"
@@ -102,14 +103,21 @@ TEST_F(OpenFiles, UnsupportedFilesAreReportedAndMissingMacFilesToo) {
   open::openIconFile(ctx, text);
   ASSERT_EQ(prompter.infos.size(), 1u);
   EXPECT_EQ(prompter.infos[0], "File\n" + text + "\nis not a supported graphic format.");
-  // Not there: the extension decides which reader would have spoken, and so the message.
-  const std::string missing = (dir / "gone.icns").string(), bitmap = (dir / "gone.bmp").string();
+  // Files that cannot be read say why: not there, a folder, not permitted to be read.
+  const std::string missing = (dir / "gone.icns").string(), folder = (dir / "f.bmp").string(),
+                    locked = write("locked.ico", {0, 0, 1, 0});
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
   open::openIconFile(ctx, missing);
-  open::openIconFile(ctx, bitmap);
+  open::openIconFile(ctx, folder);
   ASSERT_EQ(prompter.infos.size(), 3u);
-  EXPECT_EQ(prompter.infos[1], core::formatMessage(core::lookupString(1041), missing));
-  EXPECT_EQ(prompter.infos[2], core::formatMessage(core::lookupString(6422), bitmap));
+  EXPECT_EQ(prompter.infos[1], core::messageText(7107, 0, missing));
+  EXPECT_EQ(prompter.infos[2], core::messageText(7108, 0, folder));
   EXPECT_EQ(prompter.kinds, std::vector<core::MessageKind>(3, core::MessageKind::Error));
+  if (!std::ifstream(locked)) {  // the superuser reads it all the same
+    open::openIconFile(ctx, locked);
+    EXPECT_EQ(prompter.infos.back(), core::messageText(7109, 0, locked));
+  }
   ctx.langOffset = core::kFrench;
   open::openIconFile(ctx, text);
   EXPECT_EQ(prompter.infos.back(), "Le fichier\n" + text + "\nn'est pas dans un format graphique reconnu.");
