@@ -143,7 +143,7 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork) {
   core::DecodedFamily family = readFork(fork);
   // Bytes that do not form a Macintosh fork at all (an Apple IIgs one, a few bytes of text) hold
   // no icons: that is no damage. A fork cut short inside its envelope is reported by the envelope.
-  if (!isResourceFork(fork)) family.damaged = false;
+  if (family.pictures.empty() && !isResourceFork(fork)) family.damaged = false;
   return family;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/element_types.h"
 #include "core/jpeg2000_codec.h"
@@ -374,22 +375,28 @@ TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
   // Two type entries whose reference lists are one: its resource is read once.
   ByteBuffer twice = mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 7)}, {{'i', 'c', 'l', '8'}, ByteBuffer(1024, 7)}});
   core::writeBE16(&twice[core::readBE32(&twice[4]) + 44], 18);
-  const std::pair<ByteBuffer, std::size_t> cases[] = {
-      {good, 1},
-      {twice, 1},
-      {changed(map + 42, 0x20000000, 4), 1},   // the attribute byte does not move the data
-      {changed(map + 28, 0xFFFF, 2), 0},       // no types
-      {changed(map + 28, 0x7FFF, 2), 1},       // 32768 types in a 50-byte map
-      {changed(map + 42, 0x00FFFFF0, 4), 0},   // data offset past the fork
-      {changed(256, 0xFFFFFFFF, 4), 0},        // data length past the fork
-      {changed(4, 0xFFFFFF00, 4), 0},          // map past the fork
-      {changed(map + 36, 0xFFE4, 2), 0},       // reference list before the map
-      {mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer{0xA8, 0x9F, 0x65, 0x72, 0, 0x12}}}), 0},  // compressed
-      {mac::writeResourceFork({{{'i', 'l', '3', '2'}, ByteBuffer(4096, 1)}, {{'l', '8', 'm', 'k'}, ByteBuffer(1024)}}), 0},
-      {mac::writeResourceFork({{{'i', 'c', 'm', '4'}, ByteBuffer(96, 0x22)}, {{'i', 'c', 's', '#'}, ByteBuffer(64)}}), 2},
+  // A compressed resource cut short is dropped and said, the whole one beside it kept.
+  const ByteBuffer icn(256, 0x0F), cutPacked = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x10};
+  const std::tuple<ByteBuffer, std::size_t, bool> cases[] = {
+      {good, 1, false},
+      {twice, 1, false},
+      {changed(map + 42, 0x20000000, 4), 1, false},   // the attribute byte does not move the data
+      {changed(map + 28, 0xFFFF, 2), 0, false},       // no types
+      {changed(map + 28, 0x7FFF, 2), 1, true},        // 32768 types in a 50-byte map
+      {changed(map + 42, 0x00FFFFF0, 4), 0, true},    // data offset past the fork
+      {changed(256, 0xFFFFFFFF, 4), 0, true},         // data length past the fork
+      {changed(4, 0xFFFFFF00, 4), 0, false},          // map past the fork: no fork at all
+      {changed(map + 36, 0xFFE4, 2), 0, true},        // reference list before the map
+      {mac::writeResourceFork({{{'I', 'C', 'N', '#'}, icn}, {{'i', 'c', 'l', '8'}, cutPacked}}), 2, true},
+      {mac::writeResourceFork({{{'i', 'l', '3', '2'}, ByteBuffer(4096, 1)}, {{'l', '8', 'm', 'k'}, ByteBuffer(1024)}}), 0, false},
+      {mac::writeResourceFork({{{'i', 'c', 'm', '4'}, ByteBuffer(96, 0x22)}, {{'i', 'c', 's', '#'}, ByteBuffer(64)}}), 2, false},
+      {mac::writeResourceFork({{{'i', 'c', 'm', '4'}, ByteBuffer(95, 0x22)}, {{'i', 'c', 's', '#'}, ByteBuffer(64)}}), 1, true},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(mac::decodeResourceFork(cases[i].first).pictures.size(), cases[i].second) << "case " << i;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const DecodedFamily family = mac::decodeResourceFork(std::get<0>(cases[i]));
+    EXPECT_EQ(family.pictures.size(), std::get<1>(cases[i])) << "case " << i;
+    EXPECT_EQ(family.damaged, std::get<2>(cases[i])) << "case " << i;
+  }
   for (std::size_t n = 0; n < good.size(); n += 7) mac::decodeResourceFork(core::Bytes(good).first(n));
 }
 
