@@ -16,6 +16,7 @@ MessageKind messageKind(int id) {
       return MessageKind::Error;
     case 6100:  // the custom icon is not made: there is no 32x32 picture
     case 7102:  // an output is not made: it would hold no picture
+    case 7111:  // nothing was printed
     case 6406:  // an element was skipped; the rest of the file was read
     case 7100:  // a file is damaged; the pictures read before or after the damage stay
       return MessageKind::Warning;

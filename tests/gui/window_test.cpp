@@ -260,6 +260,14 @@ TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
   EXPECT_EQ(open()->langOffset(), core::kFrench) << "written when chosen";
   EXPECT_TRUE(w->close());
   EXPECT_TRUE(prompter.questions.empty());
+  // The real box: Save, Discard and Cancel; Esc cancels.
+  for (const auto& [button, answer] : {std::pair{"MessOui", core::SaveAnswer::Save}, {"MessNon", core::SaveAnswer::Discard},
+                                       {"MessAnnuler", core::SaveAnswer::Cancel}, {"", core::SaveAnswer::Cancel}}) {
+    WhenModal act([&, button = button](QWidget& box) {
+      *button ? click(box, button) : press(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(qt.askSaveChanges(question), answer) << button;
+  }
 }
 
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
@@ -482,6 +490,11 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
     static_cast<QDialog&>(box).reject();
   });
   window->action("PrS")->trigger();
+  // A printer that cannot take the job says so.
+  printer.setOutputFileName(QString::fromStdString((dir / "no/such/page.pdf").string()));
+  prompter.infos.clear();
+  window->action("Pr")->trigger();
+  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, 0)});
   if (!test::inCi() && test::runCommand("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";  // in CI the run below fails
   ASSERT_EQ(test::runCommand("pdftoppm -r 100 -png " + test::shellQuote((dir / "page.pdf").string()) + " " +
