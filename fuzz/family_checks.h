@@ -18,6 +18,21 @@ inline bool soundPicture(const core::DecodedPicture& p) {
   return kind != core::SlotKind::Pasteboard && kind != core::SlotKind::Palette;
 }
 
+// A reading that reports its input whole took nothing from beyond it: the input followed by
+// other bytes gives the same pictures.
+template <class Decode>
+bool wholeWithinInput(const core::DecodedFamily& family, core::Bytes input, Decode decode) {
+  if (family.damaged) return true;
+  core::ByteBuffer longer(input.begin(), input.end());
+  longer.insert(longer.end(), 7, 0xA5);
+  const core::DecodedFamily again = decode(core::Bytes(longer));
+  if (again.pictures.size() != family.pictures.size()) return false;
+  for (std::size_t i = 0; i < again.pictures.size(); ++i)
+    if (again.pictures[i].slot != family.pictures[i].slot || again.pictures[i].bitmap != family.pictures[i].bitmap)
+      return false;
+  return true;
+}
+
 inline bool soundFamily(const core::DecodedFamily& family, std::string_view fileName) {
   for (const auto& m : family.messages)
     if (m.id == 6410 ? m.argument != fileName : m.id != 6406 || m.argument.empty()) return false;

@@ -18,5 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const core::DecodedFamily family = mac::decodeAppleEntries(file, "fuzz.bin");
 #endif
   if (!fuzz::soundFamily(family, "fuzz.bin")) std::abort();
+#ifdef VEXILO_FUZZ_MACBINARY
+  const auto decode = [](core::Bytes bytes) { return mac::decodeMacBinary(bytes, "fuzz.bin"); };
+#else
+  const auto decode = [](core::Bytes bytes) { return mac::decodeAppleEntries(bytes, "fuzz.bin"); };
+#endif
+  if (!fuzz::wholeWithinInput(family, file, decode)) std::abort();
   return 0;
 }

@@ -14,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vexilo;
   const core::DecodedFamily family = mac::decodeIcns(core::Bytes(data, size));
   if (!fuzz::soundFamily(family, "")) std::abort();
+  if (!fuzz::wholeWithinInput(family, core::Bytes(data, size), mac::decodeIcns)) std::abort();
   return 0;
 }

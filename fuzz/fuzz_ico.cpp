@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "family_checks.h"
+
 #include "core/decoded_family.h"
 #include "core/icon_set.h"
 #include "win/ico_reader.h"
@@ -15,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vexilo;
   const core::DecodedFamily family = win::decodeIco(core::Bytes(data, size));
   if (!family.messages.empty()) std::abort();
+  if (!fuzz::wholeWithinInput(family, core::Bytes(data, size), win::decodeIco)) std::abort();
   // A fresh board is costly to draw (its pasteboard grids): it is reset by assigning one drawn
   // once, which also keeps its large buffers from one input to the next.
   static const core::IconSet kFresh;

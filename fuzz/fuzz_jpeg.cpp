@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vexilo;
   const core::DecodedFamily family = win::decodeJpegImport(core::Bytes(data, size), "fuzz.jpg");
   if (family.pictures.empty()) {
-    if (family.messages.size() != 1 || family.messages[0].argument != "fuzz.jpg") std::abort();
+    // A JPEG file that fails is damaged (said by the dispatch); anything else is named as unread.
+    if (family.damaged ? !family.messages.empty()
+                       : family.messages.size() != 1 || family.messages[0].argument != "fuzz.jpg")
+      std::abort();
     return 0;
   }
   if (family.pictures.size() != 1 || !family.messages.empty()) std::abort();

@@ -2,6 +2,7 @@
 // length picks the name, so the seeds keep their bytes and mutations reach every reader.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return out;
   }();
   const core::DecodedFamily family = open::decodeIconFile(core::Bytes(data, size), names[size % names.size()]);
-  (void)family;
+  // Every file read is either pictures or words: damage and emptiness are always said.
+  if (family.messages.empty() && (family.pictures.empty() || family.damaged)) std::abort();
   return 0;
 }

@@ -330,8 +330,9 @@ void readRow(const std::uint8_t* src, const Layout& l, const BitFields& f, Bitma
 }
 
 // Decodes an RLE8 or RLE4 stream into a zero-filled picture. Runs are clipped to the picture;
-// a stream that ends early, or leaves the picture, ends the picture there.
-void decodeRle(Bytes data, bool rle4, bool topDown, Bitmap& pic) {
+// a stream that leaves the picture ends the picture there. False when the stream ends before
+// its end-of-bitmap code and before the last row is full (the file was cut).
+bool decodeRle(Bytes data, bool rle4, bool topDown, Bitmap& pic) {
   const std::int64_t width = pic.width(), height = pic.height();
   std::int64_t x = 0, row = 0;  // row counts stored rows: the bottom one first unless top-down
   // Writes `n` indices from column x on, clipped to the picture, and moves x past all of them.
@@ -355,9 +356,9 @@ void decodeRle(Bytes data, bool rle4, bool topDown, Bitmap& pic) {
       x = 0;
       ++row;
     } else if (code == 1) {  // end of bitmap
-      break;
+      return true;
     } else if (code == 2) {  // delta: move right and up (down when top-down)
-      if (p + 2 > data.size()) break;
+      if (p + 2 > data.size()) return false;
       x += data[p];
       row += data[p + 1];
       p += 2;
@@ -367,10 +368,11 @@ void decodeRle(Bytes data, bool rle4, bool topDown, Bitmap& pic) {
       const std::uint8_t* src = data.data() + p;
       put(rle4 ? std::min<std::size_t>(code, 2 * avail) : avail,
           [&](unsigned i) { return rle4 ? nibble(src[i / 2], i) : static_cast<int>(src[i]); });
-      if (avail < bytes) break;
+      if (avail < bytes) return false;
       p += (bytes + 1) & ~std::size_t{1};
     }
   }
+  return row >= height || (row == height - 1 && x >= width);
 }
 
 }  // namespace
@@ -397,7 +399,8 @@ Result<Bitmap> decodeBmp(Bytes file) {
 
   if (l.compression == kRle8 || l.compression == kRle4) {
     Bitmap pic(width, height, format, std::move(palette));
-    decodeRle(file.subspan(pixelOffset), l.compression == kRle4, topDown, pic);
+    if (!decodeRle(file.subspan(pixelOffset), l.compression == kRle4, topDown, pic))
+      return fail("run-length data end early", file.size());
     return pic;
   }
 

@@ -8,6 +8,7 @@ void DecodedFamily::append(DecodedFamily other) {
   for (DecodedPicture& p : other.pictures) pictures.push_back(std::move(p));
   for (DecodedMessage& m : other.messages) messages.push_back(std::move(m));
   if (other.source) source = std::move(other.source);
+  damaged = damaged || other.damaged;
 }
 
 void DecodedFamily::offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask,
@@ -48,6 +49,13 @@ void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
   if (family.source) ctx.board.setSourcePicture(*family.source);
   for (const DecodedMessage& m : family.messages)
     showMessage(ctx.prompter, ctx.langOffset, m.id, m.argument);
+}
+
+void reportReading(DecodedFamily& family, std::string_view path) {
+  if (family.damaged)
+    family.say(7100, std::string(path));
+  else if (family.pictures.empty() && family.messages.empty())
+    family.say(7101, std::string(path));
 }
 
 }  // namespace vexilo::core

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -33,6 +34,10 @@ struct DecodedFamily {
   // The whole picture of a PNG, BMP or JPEG file, whatever its size: kept by the board for
   // Create All Sizes beside what the pictures above put on it.
   std::optional<Bitmap> source;
+  // Part of the file could not be read: an element or entry running past the end of the file or
+  // of its container, a header contradicting the file's length, coded data ending early, a
+  // picture its decoder refused. Such parts are left out whole; the pictures read stay.
+  bool damaged = false;
 
   void offer(std::optional<SlotId> slot, Bitmap bitmap) {
     pictures.push_back({slot, std::move(bitmap), false});
@@ -51,5 +56,9 @@ struct DecodedFamily {
 // and of equal depths the first; every picture also goes to its pasteboard), then shows the
 // messages in order, each in the box of its kind.
 void applyFamily(CommandContext& ctx, const DecodedFamily& family);
+
+// Adds the message of a file that was not read whole (7100), or of one that gave neither a
+// picture nor any message (7101), naming `path`. Called once for each file read.
+void reportReading(DecodedFamily& family, std::string_view path);
 
 }  // namespace vexilo::core

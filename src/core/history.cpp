@@ -84,6 +84,8 @@ bool BoardHistory::commit(const IconSet& board) {
   done_.push_back(std::move(step));
   if (done_.size() > kMaxSteps) done_.pop_front();
   undone_.clear();
+  if (saved_ > position_) saved_ = -1;  // the saved board was among the steps undone
+  ++position_;
   return true;
 }
 
@@ -103,8 +105,8 @@ bool BoardHistory::replay(IconSet& board, std::deque<Step>& from, std::deque<Ste
   return true;
 }
 
-bool BoardHistory::undo(IconSet& board) { return replay(board, done_, undone_); }
-bool BoardHistory::redo(IconSet& board) { return replay(board, undone_, done_); }
+bool BoardHistory::undo(IconSet& board) { return replay(board, done_, undone_) && (--position_, true); }
+bool BoardHistory::redo(IconSet& board) { return replay(board, undone_, done_) && (++position_, true); }
 
 std::size_t BoardHistory::pictureBytes() const {
   std::size_t bytes = 0;

@@ -34,6 +34,12 @@ class BoardHistory {
   // Bytes of pictures the steps hold.
   std::size_t pictureBytes() const;
 
+  // The board as it is now was saved; isModified() tells whether it has changed since, by the
+  // steps made, undone and redone (undoing back to the saved board is no change). A new step
+  // made after undoing past the save leaves the saved board out of reach.
+  void markSaved() { saved_ = position_; }
+  bool isModified() const { return position_ != saved_; }
+
  private:
   // A slot as a step keeps it: a large picture's pixels deflated (undoing fifty turns of a
   // 1024-pixel picture would otherwise hold 200 MB), the rest as it is.
@@ -64,6 +70,10 @@ class BoardHistory {
   int depth_ = 0;
   std::deque<Step> done_;
   std::deque<Step> undone_;
+  // Steps made or redone less steps undone, and its value when the board was saved (-1: never
+  // again reachable).
+  long position_ = 0;
+  long saved_ = 0;
 };
 
 }  // namespace vexilo::core

@@ -9,9 +9,16 @@ MessageKind messageKind(int id) {
     case 1041:  // a file could not be opened or created
     case 6410:  // a file holds no resources
     case 6422:  // a file is in no format the program reads
+    case 7101:  // a file holds no picture the program reads
+    case 7107:  // a file is missing
+    case 7108:  // a folder was named as a file
+    case 7109:  // a file may not be read
       return MessageKind::Error;
     case 6100:  // the custom icon is not made: there is no 32x32 picture
+    case 7102:  // an output is not made: it would hold no picture
+    case 7111:  // nothing was printed
     case 6406:  // an element was skipped; the rest of the file was read
+    case 7100:  // a file is damaged; the pictures read before or after the damage stay
       return MessageKind::Warning;
     default:
       return MessageKind::Information;

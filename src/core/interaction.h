@@ -22,9 +22,16 @@ struct FileDialogRequest {
 // what was asked (Warning), anything else (Information).
 enum class MessageKind { Information, Warning, Error };
 
+// The answers to the question asked before unsaved changes would be lost.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
+  // The question with Save, Discard and Cancel; by default a Yes/No question that never cancels.
+  virtual SaveAnswer askSaveChanges(const std::string& text) {
+    return askYesNo(text) ? SaveAnswer::Save : SaveAnswer::Discard;
+  }
   // The information box with one Close button.
   virtual void showInfo(const std::string& text, MessageKind kind = MessageKind::Information) = 0;
   // The question box; true for Yes.

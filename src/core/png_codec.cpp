@@ -94,10 +94,24 @@ bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
+// Whether the chunks run whole from the signature to an IEND chunk: the decoder stops at the
+// last row and would not notice a file cut after it.
+bool chunksWhole(Bytes data) {
+  std::size_t pos = kPngSignature.size();
+  while (inRange(data.size(), pos, 8)) {
+    const std::size_t length = readBE32(data.data() + pos);
+    if (!inRange(data.size() - pos - 8, length, 4)) return false;  // data and CRC
+    if (std::equal(data.begin() + static_cast<std::ptrdiff_t>(pos) + 4, data.begin() + static_cast<std::ptrdiff_t>(pos) + 8, "IEND"))
+      return true;
+    pos += 12 + length;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
-  if (!isPng(data)) return std::nullopt;
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
   PngReader reader(data);
   if (!reader.png || !reader.info) return std::nullopt;
   png_uint_32 width = 0, height = 0;

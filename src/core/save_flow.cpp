@@ -1,6 +1,7 @@
 #include "core/save_flow.h"
 
 #include "core/file_io.h"
+#include "core/interaction.h"
 
 namespace vexilo::core {
 
@@ -9,6 +10,11 @@ std::optional<std::string> chooseSaveTarget(CommandContext& ctx, const FileDialo
   if (!path || path->empty()) return std::nullopt;
   if (fileExists(*path) && !askOverwrite(ctx.prompter, ctx.langOffset, *path)) return std::nullopt;
   return path;
+}
+
+Outcome refuseEmptyOutput(CommandContext& ctx) {
+  showMessage(ctx.prompter, ctx.langOffset, 7102);
+  return Outcome::Refused;
 }
 
 Outcome writeOutput(CommandContext& ctx, const std::string& path, Bytes bytes) {

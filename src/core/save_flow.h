@@ -25,4 +25,8 @@ std::optional<std::string> chooseSaveTarget(CommandContext& ctx, const FileDialo
 // with the path.
 Outcome writeOutput(CommandContext& ctx, const std::string& path, Bytes bytes);
 
+// For an output that would hold no picture (an .ico of no entry, an icns of no element, a slot
+// without a picture): message 7102, nothing written, Refused.
+Outcome refuseEmptyOutput(CommandContext& ctx);
+
 }  // namespace vexilo::core

@@ -162,6 +162,17 @@ void Settings::addRecentFile(std::string_view path, RecentMenu& menu) {
   }
 }
 
+void Settings::removeRecentFile(std::string_view path, RecentMenu& menu) {
+  if (!store_.openKey(root_, kRecentKey)) return;
+  const std::vector<SettingValue> list = store_.values(root_, kRecentKey);
+  std::vector<std::string> kept;
+  for (const SettingValue& v : list)
+    if (!v.text.empty() && v.text != path) kept.push_back(v.text);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    store_.writeValue(root_, kRecentKey, list[i].name, i < kept.size() ? kept[i] : std::string());
+  menu = loadRecentFiles();
+}
+
 std::optional<std::string> Settings::pathFromRecentLabel(std::string_view caption) {
   const auto space = caption.find(' ');
   if (space == std::string_view::npos) return std::nullopt;

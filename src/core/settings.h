@@ -67,6 +67,8 @@ class Settings {
   RecentMenu loadRecentFiles();
   // Puts `path` first, drops its older copies and the oldest entry, and relabels the menu.
   void addRecentFile(std::string_view path, RecentMenu& menu);
+  // Takes every copy of `path` out of the list, the later entries moving up, and relabels the menu.
+  void removeRecentFile(std::string_view path, RecentMenu& menu);
   // The path of a Reopen item's caption ("3. path"): everything after the first space.
   static std::optional<std::string> pathFromRecentLabel(std::string_view caption);
 

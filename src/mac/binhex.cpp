@@ -147,8 +147,9 @@ std::optional<BinHexFile> decodeBinHex(core::Bytes text) {
 core::DecodedFamily decodeBinHexFile(core::Bytes text, std::string_view path) {
   const auto file = decodeBinHex(text);
   if (file) return binHexFamily(*file, path);
+  // The text was read: a header or fork that fails its check or ends early is damage.
   core::DecodedFamily family;
-  family.say(1041, std::string(path));
+  family.damaged = true;
   return family;
 }
 

@@ -40,8 +40,11 @@ bool isMacBinary(FileStart head, std::uint64_t fileLength) {
 
 namespace {
 
-// The bytes [offset, offset + length) as far as they lie inside the file.
-core::Bytes clampedPart(core::Bytes file, std::uint64_t offset, std::uint64_t length) {
+// The bytes [offset, offset + length) as far as they lie inside the file; a part the file
+// does not hold whole marks the family damaged.
+core::Bytes clampedPart(core::Bytes file, std::uint64_t offset, std::uint64_t length,
+                        core::DecodedFamily& family) {
+  if (!core::inRange(file.size(), offset, length)) family.damaged = true;
   if (offset >= file.size()) return {};
   return file.subspan(offset, std::min<std::uint64_t>(length, file.size() - offset));
 }
@@ -58,15 +61,16 @@ bool readIcnsDataFork(core::DecodedFamily& family, core::Bytes data) {
 
 core::DecodedFamily decodeMacBinary(core::Bytes file, std::string_view path) {
   core::DecodedFamily family;
+  family.damaged = file.size() < 128;
   if (file.size() < 128) return family;
   const std::uint32_t dataLength = core::readBE32(file.data() + 83);
   const std::uint32_t resourceLength = core::readBE32(file.data() + 87);
   if (resourceLength != 0) {
     const std::uint64_t paddedData = (std::uint64_t{dataLength} + 127) / 128 * 128;
-    family.append(decodeResourceFork(clampedPart(file, 128 + paddedData, resourceLength)));
+    family.append(decodeResourceFork(clampedPart(file, 128 + paddedData, resourceLength, family)));
   }
   if (dataLength != 0) {
-    if (!readIcnsDataFork(family, clampedPart(file, 128, dataLength)) && resourceLength == 0)
+    if (!readIcnsDataFork(family, clampedPart(file, 128, dataLength, family)) && resourceLength == 0)
       family.say(kNoResources, std::string(path));
   }
   return family;
@@ -77,7 +81,7 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
   // The descriptors are read from the first 512 bytes only: at most 40 of them.
   const core::Bytes head = file.first(std::min<std::size_t>(file.size(), 512));
   if (head.size() < 26) {
-    family.say(kNoResources, std::string(path));
+    family.damaged = true;
     return family;
   }
   const unsigned entries = core::readBE16(head.data() + 24);
@@ -85,17 +89,21 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
   bool icnsData = false;
   for (unsigned i = 0; i < entries; ++i) {
     const std::size_t at = 26 + 12 * std::size_t{i};
-    if (!core::inRange(head.size(), at, 12)) break;
+    if (!core::inRange(head.size(), at, 12)) {
+      family.damaged = head.size() < file.size() ? family.damaged : true;  // a cut descriptor list
+      break;
+    }
     // Id 2 is the resource fork, id 1 the data fork (read when it is an icns file); ids 5 and
     // 6 are icon entries in another layout.
     const std::uint32_t id = core::readBE32(head.data() + at);
     const std::uint32_t offset = core::readBE32(head.data() + at + 4);
     const std::uint32_t length = core::readBE32(head.data() + at + 8);
+    if (!core::inRange(file.size(), offset, length)) family.damaged = true;  // whatever entry it is
     if (id == 1) {
-      icnsData |= readIcnsDataFork(family, clampedPart(file, offset, length));
+      icnsData |= readIcnsDataFork(family, clampedPart(file, offset, length, family));
     } else if (id == 2) {
       lastForkLength = length;
-      family.append(decodeResourceFork(clampedPart(file, offset, length)));
+      family.append(decodeResourceFork(clampedPart(file, offset, length, family)));
     }
   }
   if (lastForkLength == 0 && !icnsData) family.say(kNoResources, std::string(path));

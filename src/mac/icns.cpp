@@ -47,7 +47,8 @@ class MaskPairing {
  public:
   explicit MaskPairing(core::Bytes range) : range_(range) {}
 
-  void apply(std::size_t next, std::span<std::uint8_t> pixels, std::size_t n) {
+  // Puts the mask into the pixels' alpha; false when the mask found lacks some of its bytes.
+  bool apply(std::size_t next, std::span<std::uint8_t> pixels, std::size_t n) {
     // Looking only at the bytes after the picture tells whether its mask follows it.
     const core::Bytes after = slice(range_, next, kHeaderBytes + n);
     core::Bytes mask = findElementMask(after, 0, n);
@@ -57,7 +58,9 @@ class MaskPairing {
       if (!searched) searched = findElementMask(range_, range_.size(), n);
       mask = *searched;
     }
+    if (!mask.empty() && mask.size() < n) return false;
     for (std::size_t i = 0; i < mask.size() && i < pixels.size() / 4; ++i) pixels[i * 4 + 3] = mask[i];
+    return true;
   }
 
  private:
@@ -91,13 +94,13 @@ bool keptAlready(const core::DecodedFamily& family, core::Bytes data) {
 }  // namespace
 
 // An "icns" header met anywhere (an icns resource starts with one) is passed over: its length
-// field is not used. Damaged files are read as far as they make sense:
-// - fewer than 8 bytes left: no further header, the reading ends;
-// - a length field below 8 (0 included) cannot step to a next header: the reading ends there,
-//   whatever the type, and what was read before stays;
-// - an element running past the end of the range is read with the bytes that are there (as a
-//   short read of the file would give them, the rest as zeros) and ends the reading;
-// - an element (or the mask plane of a pair) without any data bytes gives no picture;
+// field is not used, except that the family is damaged when the first one claims more bytes than
+// the range holds. Damaged files are read as far as they make sense, and marked damaged:
+// - a length field below 8 (0 included), or fewer than 8 bytes left for a header, ends the
+//   reading; what was read before stays;
+// - an element running past the end of the range gives no picture and ends the reading;
+// - an element whose coded data end early, whose picture does not decode, or whose 8-bit mask
+//   is cut short gives no picture; the reading goes on after it;
 // - data longer than an element's pictures need are cut to what they need (8-bit masks to
 //   their pixel count, raw 32-bit data to four bytes a pixel), so no element is too large.
 core::DecodedFamily decodeIcns(core::Bytes range) {
@@ -105,6 +108,9 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
   MaskPairing masks(range);
   std::vector<std::string> unknown;  // the unknown types, each once, in file order
   std::size_t pos = 0;
+  if (core::inRange(range.size(), 0, kHeaderBytes) && std::equal(range.begin(), range.begin() + 4, "icns") &&
+      core::readBE32(range.data() + 4) > range.size())
+    family.damaged = true;
   while (core::inRange(range.size(), pos, kHeaderBytes)) {
     const core::Bytes code = range.subspan(pos, 4);
     const std::uint32_t recordLength = core::readBE32(range.data() + pos + 4);
@@ -117,29 +123,37 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
 
     const std::size_t dataStart = pos + kHeaderBytes;
     const std::size_t declared = recordLength - kHeaderBytes;
-    const std::size_t present = std::min<std::size_t>(declared, range.size() - dataStart);
-    const std::size_t next = dataStart + present;
-    const core::Bytes data = range.subspan(dataStart, present);
+    if (declared > range.size() - dataStart) break;  // runs past the end
+    const std::size_t next = dataStart + declared;
+    const core::Bytes data = range.subspan(dataStart, declared);
 
     if (!type) {
       const std::string name = typeName(code);
       if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
     } else if (type->role == core::ElementRole::Ignored) {
     } else if (type->bits == 32) {
-      if (data.empty() || keptAlready(family, data)) {
-      } else if (auto picture = decodeEncodedPicture(data, type->width)) {
+      bool whole = true, failed = false;
+      if (data.empty()) {
+        whole = false;
+      } else if (keptAlready(family, data)) {
+      } else if (auto picture = decodeEncodedPicture(data, type->width, &failed)) {
         offerDecodedPicture(family, std::move(*picture));
+      } else if (failed) {
+        whole = false;
       } else if (const core::ElementType* classic = classicType(*type)) {
-        core::ByteBuffer pixels = decodeElement32(*classic, data, declared);
-        masks.apply(next, pixels, classic->pixels());
-        family.offer(classic->image, elementBitmap(pixels, classic->width, classic->height, 32));
+        core::ByteBuffer pixels = decodeElement32(*classic, data, declared, &whole);
+        if (whole && masks.apply(next, pixels, classic->pixels()))
+          family.offer(classic->image, elementBitmap(pixels, classic->width, classic->height, 32));
+        else
+          whole = false;
       }
+      if (!whole) family.damaged = true;
     } else {
       decodeFamilyElement(family, *type, data);
     }
     pos = next;
-    if (present < declared) break;  // the element ran past the end
   }
+  if (pos < range.size()) family.damaged = true;  // a broken header or an element cut short
   if (!unknown.empty()) {
     std::string names = unknown.front();
     for (std::size_t i = 1; i < unknown.size(); ++i) names += ", " + unknown[i];
@@ -278,6 +292,7 @@ core::Outcome icnsClick(core::CommandContext& ctx) {
   const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
+  if (!ctx.board.slot(slot).filled()) return core::refuseEmptyOutput(ctx);
   // Encoding converts the slot's picture to 32 bits, so it waits until the file is chosen.
   const auto bytes = writeSlotIcns(ctx.board, slot);
   if (!bytes) return core::Outcome::Refused;

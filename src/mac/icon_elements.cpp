@@ -151,28 +151,43 @@ Bitmap elementBitmap(core::Bytes source, int width, int height, int depth) {
   return picture;
 }
 
-ByteBuffer decodeRle32(core::Bytes coded, std::size_t n) {
+ByteBuffer decodeRle32(core::Bytes coded, std::size_t n, bool* complete) {
   ByteBuffer pixels(n * 4, 0);
+  if (complete) *complete = true;
   if (n == 0) return pixels;
   for (std::size_t i = 0; i < n; ++i) pixels[i * 4 + 3] = 255;
   const std::span<std::uint8_t> all(pixels);
-  std::size_t pos = unpackChannel(coded, 0, all.subspan(2), n);  // red
-  pos = unpackChannel(coded, pos, all.subspan(1), n);             // green
-  unpackChannel(coded, pos, all.subspan(0), n);                   // blue
+  bool red = false, green = false, blue = false;
+  std::size_t pos = unpackChannel(coded, 0, all.subspan(2), n, &red);
+  pos = unpackChannel(coded, pos, all.subspan(1), n, &green);
+  unpackChannel(coded, pos, all.subspan(0), n, &blue);
+  if (complete) *complete = red && green && blue;
   return pixels;
 }
 
-std::optional<Bitmap> decodeEncodedPicture(Bytes data, int side) {
-  if (core::isPng(data)) return core::decodePng(data);
-  if (core::isJpeg2000(data)) return core::decodeJpeg2000(data);
-  if (data.size() < 4 || std::memcmp(data.data(), "ARGB", 4) != 0) return std::nullopt;
-  if (!core::embeddedSizeAllowed(side, side, 4)) return std::nullopt;
-  // Four planes, alpha first, each coded as the classic channels are.
-  const std::size_t n = std::size_t(side) * std::size_t(side);
-  Bitmap picture(side, side, PixelFormat::Bits32);
-  const std::span<std::uint8_t> all(picture.data());
-  std::size_t pos = 4;
-  for (const std::size_t channel : {3, 2, 1, 0}) pos = unpackChannel(data, pos, all.subspan(channel), n);
+std::optional<Bitmap> decodeEncodedPicture(Bytes data, int side, bool* damaged) {
+  std::optional<Bitmap> picture;
+  if (core::isPng(data)) {
+    picture = core::decodePng(data);
+  } else if (core::isJpeg2000(data)) {
+    picture = core::decodeJpeg2000(data);
+  } else if (data.size() < 4 || std::memcmp(data.data(), "ARGB", 4) != 0) {
+    return std::nullopt;
+  } else if (core::embeddedSizeAllowed(side, side, 4)) {
+    // Four planes, alpha first, each coded as the classic channels are.
+    const std::size_t n = std::size_t(side) * std::size_t(side);
+    picture = Bitmap(side, side, PixelFormat::Bits32);
+    const std::span<std::uint8_t> all(picture->data());
+    std::size_t pos = 4;
+    bool whole = true;
+    for (const std::size_t channel : {3, 2, 1, 0}) {
+      bool complete = false;
+      pos = unpackChannel(data, pos, all.subspan(channel), n, &complete);
+      whole = whole && complete;
+    }
+    if (!whole) picture.reset();
+  }
+  if (!picture && damaged) *damaged = true;
   return picture;
 }
 
@@ -192,12 +207,14 @@ const ElementType* classicType(const ElementType& type) {
   return core::findElementType(ElementRole::Colour, 32, type.width, type.height);
 }
 
-ByteBuffer decodeElement32(const ElementType& type, Bytes data, std::size_t declared) {
+ByteBuffer decodeElement32(const ElementType& type, Bytes data, std::size_t declared,
+                           bool* complete) {
   const std::size_t n = type.pixels();
   // it32 data start with four zero bytes before the coded channels.
   const bool it32 = type.name() == "it32";
-  if (declared < 4 * n) return decodeRle32(slice(data, it32 ? 4 : 0, data.size()), n);
+  if (declared < 4 * n) return decodeRle32(slice(data, it32 ? 4 : 0, data.size()), n, complete);
   const std::size_t skip = it32 && declared >= 4 * n + 4 ? 4 : 0;
+  if (complete) *complete = data.size() >= skip + 4 * n;
   return argbToBgra(slice(data, skip, 4 * n), n);
 }
 
@@ -222,11 +239,14 @@ void decodeFamilyElement(core::DecodedFamily& family, const ElementType& type, B
   const std::size_t plane = type.pixels() * std::size_t(type.bits) / 8;
   const int depth = bitmapDepth(type);
   const Bytes first = slice(data, 0, plane);
-  if (type.image && !first.empty())
-    offerPlane(family, type.image, first, type, depth);
   // A pair's mask plane follows its image plane; an 8-bit mask is all mask.
   const Bytes mask = type.role == ElementRole::Pair ? slice(data, plane, plane) : first;
-  if (type.mask && !mask.empty()) offerPlane(family, type.mask, mask, type, depth);
+  if (first.size() < plane || mask.size() < plane) {
+    family.damaged = true;
+    return;
+  }
+  if (type.image) offerPlane(family, type.image, first, type, depth);
+  if (type.mask) offerPlane(family, type.mask, mask, type, depth);
 }
 
 core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
@@ -234,25 +254,38 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
   if (type.role == ElementRole::Encoded) {
     if (auto picture = decodeEncodedPicture(data, type.width))
       offerDecodedPicture(family, std::move(*picture));
+    else
+      family.damaged = true;  // nothing else such a file may hold
     return family;
   }
   const std::optional<SlotId> colour = core::colourSlotOf(type.width, type.height);
   const std::optional<SlotId> mask = core::maskSlotOf(type.width, type.height);
   if (!colour) return family;
   const std::size_t plane = type.pixels() * std::size_t(type.bits) / 8;
+  // Every plane but the 32-bit one (which may be coded) has a fixed length.
+  const std::size_t needed = type.role == ElementRole::Pair ? 2 * plane : plane;
+  if (type.bits != 32 && data.size() < needed) {
+    family.damaged = true;
+    return family;
+  }
   switch (type.role) {
     case ElementRole::Pair:
-      // Both planes are pictures, a missing mask plane an empty one.
       offerPlane(family, colour, slice(data, 0, plane), type, 1);
       offerPlane(family, mask, slice(data, plane, plane), type, 1);
       break;
     case ElementRole::Colour:
-      if (type.bits != 32)
+      if (type.bits != 32) {
         offerPlane(family, colour, data, type, type.bits);
-      else if (auto picture = decodeEncodedPicture(data, type.width))
+      } else if (auto picture = decodeEncodedPicture(data, type.width, &family.damaged)) {
         offerDecodedPicture(family, std::move(*picture));
-      else
-        offerPlane(family, colour, decodeElement32(type, data, data.size()), type, 32);
+      } else if (!family.damaged) {
+        bool complete = false;
+        const ByteBuffer pixels = decodeElement32(type, data, data.size(), &complete);
+        if (complete)
+          offerPlane(family, colour, pixels, type, 32);
+        else
+          family.damaged = true;
+      }
       break;
     case ElementRole::Mask:
       offerPlane(family, mask, data, type, -8);

@@ -25,8 +25,9 @@ core::Bitmap elementBitmap(core::Bytes source, int width, int height, int depth)
 // The picture of element data that tell their own coding: a PNG file, a JPEG 2000 file or
 // codestream, or "ARGB" and the alpha, red, green and blue planes of side x side pixels, each
 // coded as unpackChannel reads them. Nothing when the data begin like none of these, do not
-// decode, or claim a picture larger than the embedded-picture limits.
-std::optional<core::Bitmap> decodeEncodedPicture(core::Bytes data, int side);
+// decode, or claim a picture larger than the embedded-picture limits; `*damaged` (when given)
+// is set when the data begin like one of these codings but give no whole picture.
+std::optional<core::Bitmap> decodeEncodedPicture(core::Bytes data, int side, bool* damaged = nullptr);
 
 // Offers a decoded 32-bit picture to the colour slot of its size, and its alpha as an 8-bit
 // grey mask to that size's mask slot (the large sizes have none); a picture of another size
@@ -39,17 +40,17 @@ void offerDecodedPicture(core::DecodedFamily& family, core::Bitmap picture);
 const core::ElementType* classicType(const core::ElementType& type);
 
 // Decodes the three coded channels at the start of `coded` into n pixels of 4 bytes blue,
-// green, red, alpha, alpha 255.
-core::ByteBuffer decodeRle32(core::Bytes coded, std::size_t n);
+// green, red, alpha, alpha 255; `*complete` (when given) tells whether the data held them all.
+core::ByteBuffer decodeRle32(core::Bytes coded, std::size_t n, bool* complete = nullptr);
 
 // The pixels (blue, green, red, alpha) of the data of a 32-bit element, `declared` being the
 // length its record gives it (for a raw file, the file's length). Shorter than four bytes a
 // pixel, the data are the three coded channels (after four zero bytes in it32), alpha 255;
 // otherwise raw pixels stored alpha, red, green, blue. A raw it32 may keep the four leading
 // zero bytes of the coded form: they are skipped when the length holds them besides the pixels.
-// Pixels the data do not reach stay 0.
+// Pixels the data do not reach stay 0; `*complete` (when given) tells whether they reached all.
 core::ByteBuffer decodeElement32(const core::ElementType& type, core::Bytes data,
-                                 std::size_t declared);
+                                 std::size_t declared, bool* complete = nullptr);
 
 // The data of the 8-bit mask of a 32-bit picture of n pixels, cut to n: the mask element
 // starting at `next` within `range` when its type is the mask type of the size (m8mk, s8mk,
@@ -61,7 +62,7 @@ core::Bytes findElementMask(core::Bytes range, std::size_t next, std::size_t n);
 // The pictures of a 1-, 4- or 8-bit element or an 8-bit mask inside a family (an icns or a
 // resource fork), offered to the slots of its type: a pair's image plane to its image slot (ICN#
 // only) and its mask plane to its mask slot, a colour element to its image slot, an 8-bit mask
-// to its mask slot. A plane without any data bytes is left out.
+// to its mask slot. A plane without all its bytes is left out, and the family marked damaged.
 void decodeFamilyElement(core::DecodedFamily& family, const core::ElementType& type,
                          core::Bytes data);
 
@@ -69,7 +70,8 @@ void decodeFamilyElement(core::DecodedFamily& family, const core::ElementType& t
 // pictures go to the slots of its size: a pair's image plane to the colour slot and its mask
 // plane to the mask slot (never to the black-and-white pair), a 4-, 8- or 32-bit plane to the
 // colour slot (32-bit data by decodeElement32 with the file's length, without a mask), an 8-bit
-// mask to the mask slot.
+// mask to the mask slot. A file too short for its planes, or whose coded data end early, gives
+// no picture and is damaged.
 core::DecodedFamily decodeRawElement(const core::ElementType& type, core::Bytes data);
 
 // Reads a raw element file onto the board; message 1041 when it cannot be opened.

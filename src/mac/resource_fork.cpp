@@ -50,16 +50,27 @@ bool isResourceFork(core::Bytes file) {
          std::all_of(copy, copy + 16, [](std::uint8_t b) { return b == 0; });
 }
 
-core::DecodedFamily decodeResourceFork(core::Bytes fork) {
+namespace {
+
+core::DecodedFamily readFork(core::Bytes fork) {
   core::DecodedFamily family;
+  // An empty fork is no damage: a file without resources has one.
+  family.damaged = fork.size() < 16 && !fork.empty();
   if (fork.size() < 16) return family;
   const std::uint32_t dataStart = core::readBE32(fork.data());
   const std::uint32_t mapStart = core::readBE32(fork.data() + 4);
+  const std::uint32_t dataLength = core::readBE32(fork.data() + 8);
   const std::uint32_t mapLength = core::readBE32(fork.data() + 12);
+  // A header whose data or map runs past the fork: the fork was cut or overwritten.
+  if (!core::inRange(fork.size(), dataStart, dataLength) || !core::inRange(fork.size(), mapStart, mapLength))
+    family.damaged = true;
   if (mapStart >= fork.size()) return family;
   // The map as far as it lies inside the fork.
   const core::Bytes map = fork.subspan(mapStart, std::min<std::size_t>(mapLength, fork.size() - mapStart));
-  if (map.size() < 30) return family;
+  if (map.size() < 30) {
+    family.damaged = true;
+    return family;
+  }
   // The type list is taken at map offset 28, whatever the offset field at 24 says.
   const int types = static_cast<std::int16_t>(core::readBE16(map.data() + 28)) + 1;
   // Each reference takes 12 bytes of the map and each resource its own stretch of the data,
@@ -72,23 +83,35 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork) {
   std::size_t expansionBudget = kMaxForkExpansionBytes;
   for (int k = 0; k < types && references > 0; ++k) {
     const std::size_t entry = 30 + 8 * static_cast<std::size_t>(k);
-    if (!core::inRange(map.size(), entry, 8)) break;
+    if (!core::inRange(map.size(), entry, 8)) {
+      family.damaged = true;
+      break;
+    }
     const core::ElementType* type = iconResourceType(map.subspan(entry, 4));
     if (!type) continue;
     const int count = static_cast<std::int16_t>(core::readBE16(map.data() + entry + 4)) + 1;
     const std::size_t list = 28 + std::size_t{core::readBE16(map.data() + entry + 6)};
     for (int j = 0; j < count && references > 0; ++j, --references) {
       const std::size_t ref = list + 12 * static_cast<std::size_t>(j);
-      if (!core::inRange(map.size(), ref, 12)) break;
+      if (!core::inRange(map.size(), ref, 12)) {
+        family.damaged = true;
+        break;
+      }
       // The data offset is 24 bits: the byte before it holds the attributes.
       const std::uint32_t offset = core::readBE32(map.data() + ref + 4) & 0x00FFFFFF;
       const std::uint64_t block = std::uint64_t{dataStart} + offset;
-      if (block > fork.size() || !core::inRange(fork.size(), block, 4)) continue;
-      const std::uint32_t length = core::readBE32(fork.data() + block);
-      if (!core::inRange(fork.size(), block + 4, length)) continue;  // runs past the fork
+      const std::uint32_t length =
+          core::inRange(fork.size(), block, 4) ? core::readBE32(fork.data() + block) : 0;
+      if (!core::inRange(fork.size(), block, 4) || !core::inRange(fork.size(), block + 4, length)) {
+        family.damaged = true;  // runs past the fork
+        continue;
+      }
       if (blockRead[block]) continue;
       blockRead[block] = true;
-      if (std::size_t{length} + 4 > dataBytes) return family;
+      if (std::size_t{length} + 4 > dataBytes) {
+        family.damaged = true;
+        return family;
+      }
       dataBytes -= std::size_t{length} + 4;
       core::Bytes data = fork.subspan(block + 4, length);
       // A compressed resource is read as what it decompresses to, within the fork's budget
@@ -96,7 +119,10 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork) {
       std::optional<core::ByteBuffer> expanded;
       if (isCompressedResource(data)) {
         const auto wanted = decompressedLength(data);
-        if (!wanted || *wanted > expansionBudget || !(expanded = decompressResource(data))) continue;
+        if (!wanted || *wanted > expansionBudget || !(expanded = decompressResource(data))) {
+          family.damaged = true;
+          continue;
+        }
         expansionBudget -= expanded->size();
         data = *expanded;
       }
@@ -105,10 +131,19 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork) {
         continue;
       }
       // Shorter data are a damaged resource: no picture to be had.
-      if (data.size() < type->dataBytes) continue;
       decodeFamilyElement(family, *type, data);
     }
   }
+  return family;
+}
+
+}  // namespace
+
+core::DecodedFamily decodeResourceFork(core::Bytes fork) {
+  core::DecodedFamily family = readFork(fork);
+  // Bytes that do not form a Macintosh fork at all (an Apple IIgs one, a few bytes of text) hold
+  // no icons: that is no damage. A fork cut short inside its envelope is reported by the envelope.
+  if (family.pictures.empty() && !isResourceFork(fork)) family.damaged = false;
   return family;
 }
 

@@ -39,6 +39,7 @@ core::Outcome saveFamilyAsMacBinary(core::CommandContext& ctx, int title, bool w
   const auto path = core::chooseSaveTarget(ctx, binDialog(ctx.langOffset, title));
   if (!path) return core::Outcome::Cancelled;
   const core::ByteBuffer icns = writeIcnsFamily(ctx.board);
+  if (icns.size() <= 8) return core::refuseEmptyOutput(ctx);  // no element
   const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, icns}});
   const core::Bytes data = withDataFork ? core::Bytes(icns) : core::Bytes();
   return core::writeOutput(ctx, *path, macBinaryFile(data, fork, now(ctx)));
@@ -135,7 +136,9 @@ core::Outcome saveDataFork(core::CommandContext& ctx) {
   const auto path =
       core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438));
   if (!path) return core::Outcome::Cancelled;
-  return core::writeOutput(ctx, *path, writeIcnsFamily(ctx.board));
+  const core::ByteBuffer icns = writeIcnsFamily(ctx.board);
+  if (icns.size() <= 8) return core::refuseEmptyOutput(ctx);  // no element
+  return core::writeOutput(ctx, *path, icns);
 }
 
 core::Outcome saveResourceFork(core::CommandContext& ctx) { return saveFamilyAsMacBinary(ctx, 6424, false); }

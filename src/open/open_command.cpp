@@ -7,6 +7,7 @@
 
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "core/open_failure.h"
 #include "core/png_codec.h"
 #include "core/string_table.h"
 #include "mac/binhex.h"
@@ -85,7 +86,9 @@ int sniffFileKind(const std::filesystem::path& path) {
   return sniffKind(head, static_cast<std::uint64_t>(length));
 }
 
-core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
+namespace {
+
+core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
   int kind = sniffKind(bytes, bytes.size());
   if (kind == kUnknown && mac::isBinHex(bytes)) kind = kBinHex;
   if (kind == kUnknown && (looksLikeSvg(bytes) || hasSvgExtension(path))) return decodeSvg(bytes, path);
@@ -112,6 +115,14 @@ core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
   return family;
 }
 
+}  // namespace
+
+core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
+  core::DecodedFamily family = decodeKind(bytes, path);
+  core::reportReading(family, path);
+  return family;
+}
+
 core::DecodedFamily readIconFile(const std::string& path) {
   if (isIconsetFolder(path)) return readIconsetFolder(path);
   const auto bytes = core::readFileBytes(path);
@@ -120,7 +131,10 @@ core::DecodedFamily readIconFile(const std::string& path) {
   // the message. Only icons and Macintosh files say that they could not be opened.
   const int kind = extensionKind(path);
   core::DecodedFamily family;
-  family.say(kind == kUnknown || kind == kBmp || kind == kJpeg || kind == kPng ? 6422 : 1041, path);
+  if (const int reason = core::openFailureMessage(path))
+    family.say(reason, path);
+  else
+    family.say(kind == kUnknown || kind == kBmp || kind == kJpeg || kind == kPng ? 6422 : 1041, path);
   return family;
 }
 

@@ -41,13 +41,15 @@ int sniffKind(core::Bytes head, std::uint64_t length);
 int sniffFileKind(const std::filesystem::path& path);
 
 // What the file's bytes hold, read by the reader of its kind: the content's kind, else the
-// extension's; message 6422 naming `path` for a file of no known kind.
+// extension's; message 6422 naming `path` for a file of no known kind, 7100 for one that was
+// not read whole, 7101 for one that gave neither a picture nor a message.
 core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path);
 
 // What the file holds, read without the board (so that it may run away from the window's
 // thread): the files of an .iconset folder (see iconset.h); decodeIconFile's family; or the
-// message of a file that cannot be read, that of the reader its extension names: 6422 for
-// bitmaps, JPEG, PNG and unknown kinds, 1041 for the others.
+// message of a file that cannot be read: its reason when the system gives one (missing, a folder,
+// permission denied), else that of the reader its extension names: 6422 for bitmaps, JPEG, PNG
+// and unknown kinds, 1041 for the others.
 core::DecodedFamily readIconFile(const std::string& path);
 
 // readIconFile's family put on the board.

@@ -28,11 +28,16 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <future>
+#include <system_error>
+#include <string_view>
+#include <utility>
 
 #include "core/file_helpers.h"
 #include "core/help_path.h"
 #include "core/string_table.h"
+#include "core/unsaved_changes.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"
@@ -200,6 +205,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
 
   setCommand("O", [this] {
     core::CommandContext ctx = context();
+    if (!mayReplaceBoard()) return;
     if (const auto path = open::askFileToImport(ctx)) {
       pageMain_->setCurrentIndex(0);
       openIconFile(*path);
@@ -212,9 +218,10 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
       {"Ress", mac::saveSlotAsResource},  {"iFat", mac::saveCustomIcon},
   };
   for (const auto& [name, command] : contextCommands) {
-    setCommand(name, [this, command] {
+    const bool family = std::string_view(name) == "DatF" || std::string_view(name) == "ResF" || std::string_view(name) == "F2";
+    setCommand(name, [this, command, family] {
       core::CommandContext ctx = context();
-      command(ctx);
+      if (command(ctx) == core::Outcome::Written && family) boardSaved();
     });
   }
   installEditCommands(*this);
@@ -612,8 +619,19 @@ void MainWindow::runCommand(const QString& name) {
     if (step) history_.begin(board_);
     it->second();
     if (step) history_.commit(board_);
+    if (std::exchange(savedInCommand_, false)) history_.markSaved();
   }
   refresh();
+}
+
+bool MainWindow::mayReplaceBoard() {
+  core::CommandContext ctx = context();
+  return core::mayLoseChanges(ctx, history_, [this, &ctx] {
+    history_.begin(board_);  // writing converts pictures to 32 bits: a step like any other
+    const core::Outcome outcome = mac::saveDataFork(ctx);
+    history_.commit(board_);
+    return outcome;
+  });
 }
 
 void MainWindow::setCommand(const QString& name, std::function<void()> command) {
@@ -652,6 +670,10 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (!mayReplaceBoard()) {
+    event->ignore();
+    return;
+  }
   settings_.writeLanguage(langOffset_);
   event->accept();
 }
@@ -719,6 +741,7 @@ void MainWindow::applyLanguage() {
 void MainWindow::switchLanguage(int offset) {
   if (offset == langOffset_) return;
   langOffset_ = offset;
+  settings_.writeLanguage(langOffset_);  // now, not only at a normal quit
   helpPath_ = core::buildHelpPath(QCoreApplication::applicationFilePath().toStdString(), langOffset_);
   applyLanguage();
 }
@@ -745,7 +768,16 @@ void MainWindow::showRecentMenu() {
 void MainWindow::reopen(int item) {
   const auto path =
       core::Settings::pathFromRecentLabel(recent_.labels[static_cast<std::size_t>(item)]);
-  if (path) openIconFile(*path);
+  if (!path) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(*path, ec)) {  // gone since: say so, and offer to forget it
+    if (prompter_->askYesNo(core::formatMessage(core::loadLocalString(7110, langOffset_), *path))) {
+      settings_.removeRecentFile(*path, recent_);
+      showRecentMenu();
+    }
+    return;
+  }
+  if (mayReplaceBoard()) openIconFile(*path);
 }
 
 void MainWindow::openIconFile(const std::string& path) {
@@ -780,7 +812,9 @@ void MainWindow::openIconFile(const std::string& path) {
     if (shown->tab == core::MainTab::Pasteboard) pagePB_->setCurrentIndex(shown->page);
     pageMain_->setCurrentIndex(static_cast<int>(shown->tab));
   }
-  settings_.addRecentFile(path, recent_);
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  settings_.addRecentFile(ec ? path : absolute.lexically_normal().string(), recent_);
   showRecentMenu();
   refresh();
 }
@@ -810,15 +844,19 @@ QStringList droppedFiles(const QMimeData* data) {
 
 }  // namespace
 
+// A dropped file is only read: the drop is always a copy, so the source never deletes it.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (droppedFiles(event->mimeData()).isEmpty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
   const QStringList files = droppedFiles(event->mimeData());
   if (files.isEmpty()) return;
-  event->acceptProposedAction();
-  openIconFiles(files);
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (mayReplaceBoard()) openIconFiles(files);
 }
 
 core::CommandContext MainWindow::context() {

@@ -87,6 +87,12 @@ class MainWindow : public QMainWindow {
   void runCommand(const QString& name);
   // Registers what an item does, in place of what it did before.
   void setCommand(const QString& name, std::function<void()> command);
+  // Called by a command that wrote the whole family: once the command's step is made, the
+  // board counts as saved.
+  void boardSaved() { savedInCommand_ = true; }
+  // Whether the board's unsaved changes may go (closing, importing over it): the question
+  // Save, Discard, Cancel when there are any; Save writes the icns family.
+  bool mayReplaceBoard();
 
   void selectSlot(core::SlotId id);
   // The slot's picture in the viewer window, at real size or zoomed.
@@ -171,6 +177,7 @@ class MainWindow : public QMainWindow {
 
   core::IconSet board_;
   core::BoardHistory history_;
+  bool savedInCommand_ = false;
   WindowProgress progressSink_{*this};
   core::Settings settings_;
   core::HelpViewer& help_;

@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 
+#include "core/interaction.h"
 #include "ui/main_window.h"
 
 namespace vexilo::ui {
@@ -28,7 +29,10 @@ void printWindow(MainWindow& window, QPrinter& printer) {
   const QSize size = capture.deviceIndependentSize().toSize();
   const int scale = printScale(pageWidth, size.width());
   QPainter painter;
-  if (!painter.begin(&printer)) return;
+  if (!painter.begin(&printer)) {  // no printer, or it refused the job: said, not silent
+    core::showMessage(window.prompter(), window.langOffset(), 7111);
+    return;
+  }
   if (scale > 0) {
     const QRect target(kPrintMargin, kPrintMargin, scale * size.width(), scale * size.height());
     painter.drawImage(target, capture);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/message_box.h"
+#include "ui/save_question.h"
 
 namespace vexilo::ui {
 namespace {
@@ -112,6 +113,10 @@ void QtPrompter::showInfo(const std::string& text, core::MessageKind kind) {
 bool QtPrompter::askYesNo(const std::string& text) {
   MessageBox box(MessageBox::Kind::Question, text, langOffset_(), helpPath_(), help_, owner_);
   return box.run();
+}
+
+core::SaveAnswer QtPrompter::askSaveChanges(const std::string& text) {
+  return askSaveChangesBox(text, langOffset_(), helpPath_(), help_, owner_);
 }
 
 std::optional<std::string> QtPrompter::askOpenPath(const core::FileDialogRequest& request) {

@@ -27,6 +27,7 @@ class QtPrompter final : public core::Prompter {
 
   void showInfo(const std::string& text, core::MessageKind kind = core::MessageKind::Information) override;
   bool askYesNo(const std::string& text) override;
+  core::SaveAnswer askSaveChanges(const std::string& text) override;
   std::optional<std::string> askOpenPath(const core::FileDialogRequest& request) override;
   std::optional<std::string> askSavePath(const core::FileDialogRequest& request) override;
 

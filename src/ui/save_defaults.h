@@ -21,6 +21,7 @@ class SaveDefaultsPrompter : public core::Prompter {
  public:
   SaveDefaultsPrompter(core::Prompter& inner, core::Settings& settings, const std::string& imported)
       : inner_(inner), settings_(settings), imported_(imported) {}
+  core::SaveAnswer askSaveChanges(const std::string& text) override { return inner_.askSaveChanges(text); }
   void showInfo(const std::string& text, core::MessageKind kind) override { inner_.showInfo(text, kind); }
   bool askYesNo(const std::string& text) override { return inner_.askYesNo(text); }
   std::optional<std::string> askOpenPath(const core::FileDialogRequest& request) override {

@@ -20,10 +20,10 @@ void installWindowsCommands(MainWindow& window) {
   // Save > Windows Icon writes the board's sizes, or Windows' own when Options says so.
   window.setCommand("Wic", [&window] {
     core::CommandContext ctx = window.context();
-    if (window.settings().readWindowsIcoSizes())
-      open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false);
-    else
-      win::wicClick(ctx);
+    const core::Outcome outcome = window.settings().readWindowsIcoSizes()
+                                      ? open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false)
+                                      : win::wicClick(ctx);
+    if (outcome == core::Outcome::Written) window.boardSaved();
   });
   window.setCommand("WSb", [&window] { window.settings().writeWindowsIcoSizes(false); });
   window.setCommand("WSw", [&window] { window.settings().writeWindowsIcoSizes(true); });

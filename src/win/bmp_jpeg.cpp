@@ -1,14 +1,17 @@
 #include "win/bmp_jpeg.h"
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstddef>
+#include <initializer_list>
 #include <cstdio>  // jpeglib.h expects FILE and size_t to be declared before it
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "core/bmp_codec.h"
 #include "core/file_io.h"
@@ -29,23 +32,33 @@ void showUnsupported(core::CommandContext& ctx, const std::filesystem::path& pat
   core::applyFamily(ctx, family);
 }
 
-// The family of an import: the picture, or the message when there is none.
+// The family of an import: the picture; when there is none, a file that begins as its format
+// does is damaged, any other is in no format read here.
 template <class Decoded>
-core::DecodedFamily importFamily(Decoded picture, std::string_view path) {
+core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool looksRight) {
   core::DecodedFamily family;
   if (picture) {
     family.source = *picture;
     family.pictures.push_back(importedPicture(std::move(*picture)));
-  } else
+  } else if (looksRight) {
+    family.damaged = true;
+  } else {
     family.say(kUnsupportedFile, std::string(path));
+  }
   return family;
 }
 
+bool startsWith(core::Bytes file, std::initializer_list<std::uint8_t> head) {
+  return file.size() >= head.size() && std::equal(head.begin(), head.end(), file.begin());
+}
+
 // libjpeg reports a fatal error through error_exit, which by default ends the process. Ours
-// jumps back to the guarded call that ran the library, and warnings are ignored.
+// jumps back to the guarded call that ran the library, and warnings are ignored but for the
+// one of data ending early (libjpeg then fills the rest of the picture with grey).
 struct JpegError {
   jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is a pointer to this
   std::jmp_buf jump;
+  bool endedEarly;
 };
 
 [[noreturn]] void onJpegError(j_common_ptr info) {
@@ -54,11 +67,18 @@ struct JpegError {
 
 void onJpegMessage(j_common_ptr) {}
 
+void onJpegEmit(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    reinterpret_cast<JpegError*>(info->err)->endedEarly = true;
+}
+
 template <class Info>
 void installErrorHandler(JpegError& error, Info& info) {
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = onJpegError;
   error.manager.output_message = onJpegMessage;
+  error.manager.emit_message = onJpegEmit;
+  error.endedEarly = false;
 }
 
 // Runs one step of libjpeg work; false when the library reported an error. The error jumps back
@@ -196,7 +216,13 @@ core::DecodedPicture importedPicture(core::Bitmap picture) {
 }
 
 core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path) {
-  return importFamily(core::decodeBmp(file), path);
+  // Only a bitmap cut short is damaged; one of a kind not read here (JPEG or PNG inside, an
+  // unknown header) is reported as such.
+  const auto picture = core::decodeBmp(file);
+  const std::string& why = picture ? std::string() : picture.error().what;
+  const bool cut = why.find("truncated") != std::string::npos ||
+                   why.find("past the end") != std::string::npos || why.find("end early") != std::string::npos;
+  return importFamily(picture, path, startsWith(file, {'B', 'M'}) && cut);
 }
 
 bool readBmpBytes(core::CommandContext& ctx, core::Bytes file) {
@@ -258,11 +284,12 @@ core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
       out[3] = 255;
     }
   }
+  if (error.endedEarly) return R::failure("JPEG data end early", file.size());
   return picture;
 }
 
 core::DecodedFamily decodeJpegImport(core::Bytes file, std::string_view path) {
-  return importFamily(decodeJpeg(file), path);
+  return importFamily(decodeJpeg(file), path, startsWith(file, {0xFF, 0xD8, 0xFF}));
 }
 
 void readJpegFile(core::CommandContext& ctx, const std::filesystem::path& path) {
@@ -275,7 +302,10 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
   core::DecodedFamily family;
   auto picture = core::decodePng(file, true);
   if (!picture) {
-    family.say(kUnsupportedFile, std::string(path));
+    if (core::isPng(file))
+      family.damaged = true;
+    else
+      family.say(kUnsupportedFile, std::string(path));
     return family;
   }
   family.source = *picture;

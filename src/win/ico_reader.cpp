@@ -50,16 +50,23 @@ bool knownBitCount(unsigned bits) {
 
 // Reads one directory entry. Its data go into a zero-filled working buffer at offset 14, behind
 // a bitmap file header, so that it holds a BMP file of the XOR bitmap and then the AND mask.
-// Data shorter than their header announces read as zeros.
+// An entry running past the end of the file, or whose data are shorter than their header
+// announces, or which does not decode, gives no picture and marks the family damaged.
 void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t* entry) {
   const std::uint32_t size = core::readLE32(entry + 8);
   const std::uint32_t offset = core::readLE32(entry + 12);
-  if (!core::inRange(file.size(), offset, size)) return;
+  if (!core::inRange(file.size(), offset, size)) {
+    family.damaged = true;
+    return;
+  }
   const core::Bytes data = file.subspan(offset, size);
   if (core::isPng(data)) {
     // The picture's own size is trusted over the directory's; its alpha is its mask.
     auto picture = core::decodePng(data);
-    if (!picture) return;
+    if (!picture) {
+      family.damaged = true;
+      return;
+    }
     if (const auto target = targetOf(picture->width()))
       family.offerWithAlphaMask(target->colour, target->mask, std::move(*picture));
     return;
@@ -91,11 +98,20 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
     tableSize = (used != 0 ? used : std::uint64_t{1} << bits) * 4;
   }
   const std::uint64_t pixelOffset = kFileHeaderBytes + std::uint64_t{headerSize} + tableSize;
+  // The picture read is square: w rows, whatever height the directory gives.
+  if (pixelOffset + std::uint64_t{static_cast<unsigned>(w)} * stride > kFileHeaderBytes + data.size()) {
+    family.damaged = true;  // the colour bitmap is cut short
+    return;
+  }
   if (pixelOffset + xorSize > kWorkBytes) return;  // more than any entry of these sizes holds
   const std::size_t fileSize = static_cast<std::size_t>(pixelOffset + xorSize);
   const std::size_t rowBytes = static_cast<std::size_t>(w) / 8;
   const std::size_t maskStride = (rowBytes + 3) / 4 * 4;
   const std::size_t maskSize = maskStride * static_cast<std::size_t>(w);
+  if (target->mask && kFileHeaderBytes + data.size() < pixelOffset + static_cast<unsigned>(w) * stride + maskSize) {
+    family.damaged = true;  // the AND mask is cut short
+    return;
+  }
   core::ByteBuffer work(std::min(kWorkBytes, fileSize + maskSize), 0);
   std::copy_n(data.begin(), std::min(data.size(), work.size() - kFileHeaderBytes),
               work.begin() + kFileHeaderBytes);
@@ -111,7 +127,10 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
   core::writeLE32(info + 24, kResolution);
   core::writeLE32(info + 28, kResolution);
   auto colour = core::decodeBmp(core::Bytes(work.data(), fileSize));
-  if (!colour) return;
+  if (!colour) {
+    family.damaged = true;
+    return;
+  }
 
   // The AND mask follows the XOR bitmap, rows bottom-up; its bits are copied unchanged, so
   // 0 (opaque) shows black and 1 (transparent) white.
@@ -143,12 +162,16 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
 
 core::DecodedFamily decodeIco(core::Bytes file) {
   core::DecodedFamily family;
+  family.damaged = file.size() < kIcoHeaderBytes;
   if (file.size() < kIcoHeaderBytes) return family;
   const int count = static_cast<std::int16_t>(core::readLE16(file.data() + 4));
   if (count <= 0) return family;
   for (int i = 0; i < count; ++i) {
     const std::size_t at = kIcoHeaderBytes + kEntryBytes * static_cast<std::size_t>(i);
-    if (!core::inRange(file.size(), at, kEntryBytes)) break;
+    if (!core::inRange(file.size(), at, kEntryBytes)) {
+      family.damaged = true;  // the directory claims more entries than the file holds
+      break;
+    }
     readEntry(family, file, file.data() + at);
   }
   return family;

@@ -114,9 +114,11 @@ core::Outcome saveIco(core::CommandContext& ctx, bool family) {
       core::dialogFromStrings(ctx.langOffset, 6423, 6440, 6418, 6439);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
+  if (!family && !ctx.board.slot(ctx.board.selected()).filled()) return core::refuseEmptyOutput(ctx);
   // Encoding converts pictures to 32 bits, so it waits until the file is chosen.
   const core::ByteBuffer bytes =
       family ? writeIcoFamily(ctx.board) : *writeIcoImage(ctx.board, ctx.board.selected());
+  if (bytes.size() < kIcoHeaderBytes || core::readLE16(bytes.data() + 4) == 0) return core::refuseEmptyOutput(ctx);
   return core::writeOutput(ctx, *path, bytes);
 }
 

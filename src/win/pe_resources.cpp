@@ -57,8 +57,15 @@ struct Section {
 // Maps relative virtual addresses of the image to bytes of the file.
 class AddressMap {
  public:
-  AddressMap(core::Bytes file, std::vector<Section> sections)
-      : file_(file), sections_(std::move(sections)) {}
+  AddressMap(core::Bytes file, std::vector<Section> sections, bool cut)
+      : file_(file), sections_(std::move(sections)), cut_(cut) {}
+
+  // Whether the section table or a section's raw data runs past the end of the file.
+  bool cut() const {
+    return cut_ || std::any_of(sections_.begin(), sections_.end(), [this](const Section& s) {
+             return !core::inRange(file_.size(), s.rawOffset, s.rawSize);
+           });
+  }
 
   // The section holding `address`, or nothing.
   const Section* sectionOf(std::uint32_t address) const {
@@ -100,6 +107,7 @@ class AddressMap {
  private:
   core::Bytes file_;
   std::vector<Section> sections_;
+  bool cut_;
   mutable std::size_t last_ = 0;
 };
 
@@ -141,16 +149,20 @@ std::optional<ResourceTable> locateResources(core::Bytes file) {
 
   std::vector<Section> sections;
   const std::size_t table = optional + optionalSize;
+  bool cut = false;
   for (std::size_t i = 0; i < sectionCount; ++i) {
     const std::size_t at = table + i * kSectionBytes;
-    if (!core::inRange(file.size(), at, kSectionBytes)) break;
+    if (!core::inRange(file.size(), at, kSectionBytes)) {
+      cut = true;
+      break;
+    }
     const std::uint8_t* s = file.data() + at;
     const std::uint32_t virtualSize = core::readLE32(s + 8);
     const std::uint32_t rawSize = core::readLE32(s + 16);
     sections.push_back({core::readLE32(s + 12), std::max(virtualSize, rawSize), rawSize,
                         core::readLE32(s + 20)});
   }
-  return ResourceTable{AddressMap(file, std::move(sections)), address};
+  return ResourceTable{AddressMap(file, std::move(sections), cut), address};
 }
 
 struct DirectoryEntry {
@@ -336,7 +348,10 @@ core::ByteBuffer bitmapFileFromResource(core::Bytes resource) {
 }
 
 core::DecodedFamily decodeExe(core::Bytes file, std::string_view /*path*/) {
-  return decodePeResources(readPeResources(file));
+  core::DecodedFamily family = decodePeResources(readPeResources(file));
+  // A file cut short may still hold every icon, but which ones it lost cannot be told.
+  if (const auto table = locateResources(file); table && table->map.cut()) family.damaged = true;
+  return family;
 }
 
 core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources) {
@@ -354,6 +369,8 @@ core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources) 
       if (bmp.empty()) continue;
       if (auto picture = core::decodeBmp(bmp))
         family.pictures.push_back(importedPicture(std::move(*picture)));
+      else
+        family.damaged = true;
     }
     decoded += pixelBytes(family, before);
   }

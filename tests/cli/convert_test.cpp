@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
 #include "support/shared_data.h"
@@ -75,7 +76,7 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
   test::writeFile(text, core::ByteBuffer{'h', 'i'});
   const Outcome run = convert({missing, kPeer, text, "--list", "--icns", out});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.says(printed(1041, missing)) && run.says(printed(6422, text))) << run.err;
+  EXPECT_TRUE(run.says(printed(7107, missing)) && run.says(printed(6422, text))) << run.err;
   EXPECT_EQ(convert({out, "--list"}).out, run.out);
   // A reader's complaint counts too, here in French: the icns holds an element it does not know.
   const Outcome lone = convert({"--lang", "fr", test::dataFile("lone_ICON.icns").string()});
@@ -111,6 +112,21 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
     EXPECT_TRUE(!fs::exists(path) && run.says(path + ": nothing was written.")) << path;
   run = convert({test::dataFile("is32.icns").string(), "--custom-icon", custom});
   EXPECT_TRUE(run.status == 3 && run.says(printed(6100, "")) && !fs::exists(custom)) << run.err;
+
+  // A damaged input is said and exits 1; a board with no colour picture (a picture of no icon
+  // size is only a source for Create All Sizes) writes no family (and
+  // an empty slot no icon), exit 3.
+  const std::string cut = (dir / "cut.icns").string(), pb = (dir / "pb.png").string();
+  const std::string peer = slurp(kPeer);
+  test::writeFile(cut, core::ByteBuffer(peer.begin(), peer.begin() + 300));
+  EXPECT_EQ(convert({cut, "--list"}).status, 1);
+  EXPECT_TRUE(convert({cut, "--list"}).says(printed(7100, cut)));
+  test::writeFile(pb, *core::encodePng(core::Bitmap(600, 600, core::PixelFormat::Bits32)));
+  run = convert({pb, "--ico", ico + "3", "--icns", icns, "--macbinary-both", custom,
+                 "--slot", "ic16", "--ico", ico + "4"});
+  EXPECT_EQ(run.status, 3);
+  for (const std::string& path : {ico + "3", icns, custom, ico + "4"}) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(run.says(printed(7102, ""))) << run.err;
 }
 
 // Each output option runs its command: the file is of its kind (read back by the program and by

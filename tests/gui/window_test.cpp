@@ -102,6 +102,7 @@ class WindowTest : public ::testing::Test {
     w.action(item)->trigger();
   }
   void import(ui::MainWindow& w, const std::filesystem::path& path) {
+    if (w.history().isModified()) prompter.saveAnswers.push_back(core::SaveAnswer::Discard);
     prompter.paths.push_back(path.string());
     choose(w, "F1", "O");
     // The whole path as the panel's tip, its text shortened in the middle to fit the panel.
@@ -349,6 +350,52 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
   EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
 }
 
+// Closing a board with changes since its last save asks first: Cancel keeps the window, Discard
+// closes, Save closes once the icns family is written. Saving or undoing back to the saved board
+// leaves nothing to ask; the language is kept as soon as it is chosen.
+TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
+  const auto change = [this](ui::MainWindow& w) {
+    w.setCommand("X", [&w] { w.board().offerBitmap(SlotId::ic32, test::pattern(32, 32)); });
+    w.runCommand("X");
+  };
+  const std::string question = core::loadLocalString(7103, 0);
+  EXPECT_TRUE(window->close()) << "nothing to lose";
+  EXPECT_TRUE(prompter.questions.empty());
+  for (const auto answer : {core::SaveAnswer::Cancel, core::SaveAnswer::Save, core::SaveAnswer::Discard}) {
+    auto w = open();
+    change(*w);
+    prompter.saveAnswers = {answer};
+    prompter.paths = {(dir / "closing.icns").string()};
+    EXPECT_EQ(w->close(), answer != core::SaveAnswer::Cancel);
+    EXPECT_EQ(prompter.questions.back(), question);
+    EXPECT_EQ(std::filesystem::exists(dir / "closing.icns"), answer != core::SaveAnswer::Cancel);
+  }
+  // Save whose dialog is cancelled keeps the window; a family saved from the menu, or the change
+  // undone, asks nothing.
+  auto w = open();
+  change(*w);
+  prompter.saveAnswers = {core::SaveAnswer::Save};
+  prompter.questions.clear();
+  EXPECT_FALSE(w->close());
+  prompter.paths = {(dir / "menu.icns").string()};
+  choose(*w, nullptr, "DatF");
+  change(*w);
+  w->runCommand("Und");
+  prompter.questions.clear();
+  w->switchLanguage(core::kFrench);
+  EXPECT_EQ(open()->langOffset(), core::kFrench) << "written when chosen";
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(prompter.questions.empty());
+  // The real box: Save, Discard and Cancel; Esc cancels.
+  for (const auto& [button, answer] : {std::pair{"MessOui", core::SaveAnswer::Save}, {"MessNon", core::SaveAnswer::Discard},
+                                       {"MessAnnuler", core::SaveAnswer::Cancel}, {"", core::SaveAnswer::Cancel}}) {
+    WhenModal act([&, button = button](QWidget& box) {
+      *button ? click(box, button) : press(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(qt.askSaveChanges(question), answer) << button;
+  }
+}
+
 TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
   window->board().offerBitmap(SlotId::ic32, test::pattern(32, 32));  // PB32 too
   window->board().offerBitmap(SlotId::ic48, test::pattern(48, 48, PixelFormat::Bits4));
@@ -419,14 +466,16 @@ TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
   window->openIconFiles({small, large});
   EXPECT_TRUE(window->board().slot(SlotId::ic16).filled() && window->board().slot(SlotId::ic32).filled());
   EXPECT_EQ(window->statusPanel()->toolTip(), large);
-  EXPECT_EQ(window->action("R11")->text().toStdString(), "1. " + large.toStdString());
+  // Kept as an absolute path, so that Reopen finds it from any working folder.
+  EXPECT_EQ(window->action("R11")->text().toStdString(),
+            "1. " + std::filesystem::absolute(large.toStdString()).lexically_normal().string());
   window = open();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(large), QUrl("https://example.org/x.icns")});
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   enter.setAccepted(false);
   QCoreApplication::sendEvent(window.get(), &enter);
-  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(enter.isAccepted() && enter.dropAction() == Qt::CopyAction) << "never a move";
   QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(window.get(), &drop);
   EXPECT_TRUE(window->board().slot(SlotId::ic32).filled() && !window->board().slot(SlotId::ic16).filled());
@@ -570,6 +619,11 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
     static_cast<QDialog&>(box).reject();
   });
   window->action("PrS")->trigger();
+  // A printer that cannot take the job says so.
+  printer.setOutputFileName(QString::fromStdString((dir / "no/such/page.pdf").string()));
+  prompter.infos.clear();
+  window->action("Pr")->trigger();
+  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, 0)});
   if (!test::inCi() && test::runCommand("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";  // in CI the run below fails
   ASSERT_EQ(test::runCommand("pdftoppm -r 100 -png " + test::shellQuote((dir / "page.pdf").string()) + " " +

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/element_types.h"
 #include "core/jpeg2000_codec.h"
@@ -292,16 +293,21 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
   };
   ByteBuffer cut = icnsFile({record("icl8", ByteBuffer(1024, 0xFF))});
   cut.resize(8 + 8 + 100);
-  const struct { const char* what; ByteBuffer file; std::vector<std::string> slots, unknown; } cases[] = {
+  const struct { const char* what; ByteBuffer file; std::vector<std::string> slots, unknown; bool damaged = false; } cases[] = {
       {"the header alone", icnsFile({}), {}, {}},
-      {"length 0 ends the reading", icnsFile({is32, withLength(record("icl8", {}), 0), s8mk}), {"ic16"}, {}},
-      {"below 8 no element, known or not", icnsFile({withLength(record("junk", {}), 4), is32}), {}, {}},
-      {"a huge length reads what is there", icnsFile({is32, withLength(record("ics8", ByteBuffer(100, 1)), 0xFFFFFFFF)}),
-       {"ic16", "ic16"}, {}},
-      {"cut by the end of the file", cut, {"ic32"}, {}},
-      {"header lengths are not used", withLength(icnsFile({is32}), 1), {"ic16"}, {}},
+      {"length 0 ends the reading", icnsFile({is32, withLength(record("icl8", {}), 0), s8mk}), {"ic16"}, {}, true},
+      {"below 8 no element, known or not", icnsFile({withLength(record("junk", {}), 4), is32}), {}, {}, true},
+      {"a huge length drops the element", icnsFile({is32, withLength(record("ics8", ByteBuffer(100, 1)), 0xFFFFFFFF)}),
+       {"ic16"}, {}, true},
+      {"cut by the end of the file", cut, {}, {}, true},
+      {"a header claiming more than the file", withLength(icnsFile({is32}), 100), {"ic16"}, {}, true},
+      {"shorter header lengths are not used", withLength(icnsFile({is32}), 1), {"ic16"}, {}},
       {"a header inside is passed over", concat({icnsFile({}), icnsFile({is32})}), {"ic16"}, {}},
-      {"no data, no picture", icnsFile({record("icl8", {}), s8mk}), {"im16"}, {}},
+      {"no data, no picture", icnsFile({record("icl8", {}), s8mk}), {"im16"}, {}, true},
+      {"coded data ending early", icnsFile({record("is32", ByteBuffer{0xFF, 1}), record("ics8", ByteBuffer(256, 1))}), {"ic16"}, {}, true},
+      {"a PNG that does not decode", icnsFile({record("ic07", ByteBuffer(core::kPngSignature.begin(), core::kPngSignature.end())), is32}),
+       {"ic16"}, {}, true},
+      {"trailing bytes after the last element", concat({icnsFile({is32}), ByteBuffer(5)}), {"ic16"}, {}, true},
       {"unknown types named once each, in one message; known ones skipped",
        icnsFile({record("vers", {1}), record("TOC ", ByteBuffer(24)), is32, record("ICON", ByteBuffer(128)),
                  record("vers", {2}), record("\xFD\xD9\x2F\xA8", {3}), record("ab\x01""c", {3})}),
@@ -310,13 +316,16 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
            record("icm8", ByteBuffer(192, 1)), record("im32", flatRle(192, {})), record("m8mk", ByteBuffer(192)),
            record("ich4", ByteBuffer(1152)), record("it32", concat({ByteBuffer(4), flatRle(16384, {})})),
            record("t8mk", ByteBuffer(16384))}), {"icNB", "imNB", "im16", "ic12", "ic12", "im12", "ic48", "ic128", "im128"}, {}},
-      {"a pair without its mask plane", icnsFile({record("ICN#", ByteBuffer(128, 1))}), {"icNB"}, {}},
-      {"a mask before its image, searched", icnsFile({record("l8mk", ByteBuffer(100, 0x40)), record("il32", flatRle(1024, {3, 2, 1, 0}))}),
+      {"a pair without its mask plane", icnsFile({record("ICN#", ByteBuffer(128, 1))}), {}, {}, true},
+      {"a cut mask drops its picture too", icnsFile({record("l8mk", ByteBuffer(100, 0x40)), record("il32", flatRle(1024, {3, 2, 1, 0}))}),
+       {}, {}, true},
+      {"a mask before its image, searched", icnsFile({record("l8mk", ByteBuffer(1024, 0x40)), record("il32", flatRle(1024, {3, 2, 1, 0}))}),
        {"im32", "ic32"}, {}},
   };
   for (const auto& c : cases) {
     const DecodedFamily family = mac::decodeIcns(c.file);
     EXPECT_EQ(slotsOf(family), c.slots) << c.what;
+    EXPECT_EQ(family.damaged, c.damaged) << c.what;
     std::vector<std::string> unknown;
     for (const auto& m : family.messages) {
       EXPECT_EQ(m.id, 6406) << c.what;
@@ -324,15 +333,9 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
     }
     EXPECT_EQ(unknown, c.unknown) << c.what;
   }
-  // A cut element keeps its bytes and is white (index 0) beyond them.
-  const DecodedFamily cutFamily = mac::decodeIcns(cut);
-  const core::Bitmap& icl8 = cutFamily.pictures.at(0).bitmap;
-  EXPECT_EQ(icl8.index(3, 3), 0xFF);
-  EXPECT_EQ(icl8.index(4, 3), 0);
-  // The searched mask, cut by the file, sets the alpha and goes to its grey mask slot as well.
+  // The searched mask sets the alpha and goes to its grey mask slot as well.
   const DecodedFamily masked = mac::decodeIcns(std::rbegin(cases)->file);
-  EXPECT_EQ(masked.pictures[1].bitmap.pixel(3, 3).alpha, 0x40);
-  EXPECT_EQ(masked.pictures[1].bitmap.pixel(4, 3), (Bgra{3, 2, 1, 255}));
+  EXPECT_EQ(masked.pictures[1].bitmap.pixel(4, 3), (Bgra{3, 2, 1, 0x40}));
   EXPECT_EQ(masked.pictures[0].bitmap.pixel(3, 3), (Bgra{0x40, 0x40, 0x40, 255}));
   // Every prefix of a family decodes without harm.
   const ByteBuffer file = icnsFile({is32, s8mk, record("ICN#", ByteBuffer(256, 0x5A)), record("icl4", ByteBuffer(512, 9))});
@@ -372,22 +375,28 @@ TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
   // Two type entries whose reference lists are one: its resource is read once.
   ByteBuffer twice = mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 7)}, {{'i', 'c', 'l', '8'}, ByteBuffer(1024, 7)}});
   core::writeBE16(&twice[core::readBE32(&twice[4]) + 44], 18);
-  const std::pair<ByteBuffer, std::size_t> cases[] = {
-      {good, 1},
-      {twice, 1},
-      {changed(map + 42, 0x20000000, 4), 1},   // the attribute byte does not move the data
-      {changed(map + 28, 0xFFFF, 2), 0},       // no types
-      {changed(map + 28, 0x7FFF, 2), 1},       // 32768 types in a 50-byte map
-      {changed(map + 42, 0x00FFFFF0, 4), 0},   // data offset past the fork
-      {changed(256, 0xFFFFFFFF, 4), 0},        // data length past the fork
-      {changed(4, 0xFFFFFF00, 4), 0},          // map past the fork
-      {changed(map + 36, 0xFFE4, 2), 0},       // reference list before the map
-      {mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer{0xA8, 0x9F, 0x65, 0x72, 0, 0x12}}}), 0},  // compressed
-      {mac::writeResourceFork({{{'i', 'l', '3', '2'}, ByteBuffer(4096, 1)}, {{'l', '8', 'm', 'k'}, ByteBuffer(1024)}}), 0},
-      {mac::writeResourceFork({{{'i', 'c', 'm', '4'}, ByteBuffer(96, 0x22)}, {{'i', 'c', 's', '#'}, ByteBuffer(64)}}), 2},
+  // A compressed resource cut short is dropped and said, the whole one beside it kept.
+  const ByteBuffer icn(256, 0x0F), cutPacked = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x10};
+  const std::tuple<ByteBuffer, std::size_t, bool> cases[] = {
+      {good, 1, false},
+      {twice, 1, false},
+      {changed(map + 42, 0x20000000, 4), 1, false},   // the attribute byte does not move the data
+      {changed(map + 28, 0xFFFF, 2), 0, false},       // no types
+      {changed(map + 28, 0x7FFF, 2), 1, true},        // 32768 types in a 50-byte map
+      {changed(map + 42, 0x00FFFFF0, 4), 0, true},    // data offset past the fork
+      {changed(256, 0xFFFFFFFF, 4), 0, true},         // data length past the fork
+      {changed(4, 0xFFFFFF00, 4), 0, false},          // map past the fork: no fork at all
+      {changed(map + 36, 0xFFE4, 2), 0, true},        // reference list before the map
+      {mac::writeResourceFork({{{'I', 'C', 'N', '#'}, icn}, {{'i', 'c', 'l', '8'}, cutPacked}}), 2, true},
+      {mac::writeResourceFork({{{'i', 'l', '3', '2'}, ByteBuffer(4096, 1)}, {{'l', '8', 'm', 'k'}, ByteBuffer(1024)}}), 0, false},
+      {mac::writeResourceFork({{{'i', 'c', 'm', '4'}, ByteBuffer(96, 0x22)}, {{'i', 'c', 's', '#'}, ByteBuffer(64)}}), 2, false},
+      {mac::writeResourceFork({{{'i', 'c', 'm', '4'}, ByteBuffer(95, 0x22)}, {{'i', 'c', 's', '#'}, ByteBuffer(64)}}), 1, true},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(mac::decodeResourceFork(cases[i].first).pictures.size(), cases[i].second) << "case " << i;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const DecodedFamily family = mac::decodeResourceFork(std::get<0>(cases[i]));
+    EXPECT_EQ(family.pictures.size(), std::get<1>(cases[i])) << "case " << i;
+    EXPECT_EQ(family.damaged, std::get<2>(cases[i])) << "case " << i;
+  }
   for (std::size_t n = 0; n < good.size(); n += 7) mac::decodeResourceFork(core::Bytes(good).first(n));
 }
 
@@ -503,7 +512,7 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
     lost.erase(lineEnd + 1, std::find(lineEnd + 1, lost.end(), '\n') + 1);
     for (const ByteBuffer* bad : {&flipped, &lost, &cut}) {
       const DecodedFamily family = mac::decodeBinHexFile(*bad, "x");
-      EXPECT_TRUE(family.pictures.empty() && family.messages.size() == 1 && family.messages[0].id == 1041);
+      EXPECT_TRUE(family.pictures.empty() && family.messages.empty() && family.damaged);
     }
     ++files;
   }

@@ -143,3 +143,26 @@ TEST_F(History, FiftyStepsOfALargeSlotCostLittleAndComeBackExactly) {
 }
 
 }  // namespace
+
+// Whether the board changed since it was saved: steps undone back to it are no change, a new step
+// after undoing past it leaves it out of reach.
+TEST(UnsavedChanges, HistoryKnowsWhetherTheBoardChangedSinceItWasSaved) {
+  core::IconSet board;
+  core::BoardHistory history;
+  const auto step = [&](std::uint8_t level) {
+    history.begin(board);
+    board.drawIntoSlot(SlotId::ic16, test::solid(16, 16, core::PixelFormat::Bits32, {level, level, level, 255}));
+    history.commit(board);
+  };
+  EXPECT_FALSE(history.isModified());
+  step(1);
+  EXPECT_TRUE(history.isModified());
+  history.markSaved();
+  history.undo(board);
+  EXPECT_TRUE(history.isModified());
+  history.redo(board);
+  EXPECT_FALSE(history.isModified());
+  history.undo(board);
+  step(2);
+  EXPECT_TRUE(history.isModified()) << "the saved board was thrown away with the redo steps";
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "core/bmp_codec.h"
 #include "core/element_types.h"
@@ -75,7 +76,9 @@ TEST_F(OpenFiles, EachKindReachesItsReader) {
   const core::IconSet before = board;
   open::openIconFile(ctx, write("d.ico", {'M', 'Z', 0, 0}));  // an executable with no PE image
   EXPECT_EQ(board.slot(SlotId::ic128).depth, before.slot(SlotId::ic128).depth);
-  EXPECT_TRUE(prompter.infos.empty());
+  ASSERT_EQ(prompter.infos.size(), 1u);
+  EXPECT_NE(prompter.infos[0].find("holds no picture"), std::string::npos);
+  prompter.infos.clear();
 
   // Every raw element file goes to the slots of its size: pairs to the colour and mask slot,
   // planes to the colour slot, 8-bit masks to the mask slot.
@@ -100,14 +103,21 @@ TEST_F(OpenFiles, UnsupportedFilesAreReportedAndMissingMacFilesToo) {
   open::openIconFile(ctx, text);
   ASSERT_EQ(prompter.infos.size(), 1u);
   EXPECT_EQ(prompter.infos[0], "File\n" + text + "\nis not a supported graphic format.");
-  // Not there: the extension decides which reader would have spoken, and so the message.
-  const std::string missing = (dir / "gone.icns").string(), bitmap = (dir / "gone.bmp").string();
+  // Files that cannot be read say why: not there, a folder, not permitted to be read.
+  const std::string missing = (dir / "gone.icns").string(), folder = (dir / "f.bmp").string(),
+                    locked = write("locked.ico", {0, 0, 1, 0});
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
   open::openIconFile(ctx, missing);
-  open::openIconFile(ctx, bitmap);
+  open::openIconFile(ctx, folder);
   ASSERT_EQ(prompter.infos.size(), 3u);
-  EXPECT_EQ(prompter.infos[1], core::formatMessage(core::lookupString(1041), missing));
-  EXPECT_EQ(prompter.infos[2], core::formatMessage(core::lookupString(6422), bitmap));
+  EXPECT_EQ(prompter.infos[1], core::messageText(7107, 0, missing));
+  EXPECT_EQ(prompter.infos[2], core::messageText(7108, 0, folder));
   EXPECT_EQ(prompter.kinds, std::vector<core::MessageKind>(3, core::MessageKind::Error));
+  if (!std::ifstream(locked)) {  // the superuser reads it all the same
+    open::openIconFile(ctx, locked);
+    EXPECT_EQ(prompter.infos.back(), core::messageText(7109, 0, locked));
+  }
   ctx.langOffset = core::kFrench;
   open::openIconFile(ctx, text);
   EXPECT_EQ(prompter.infos.back(), "Le fichier\n" + text + "\nn'est pas dans un format graphique reconnu.");
@@ -137,9 +147,10 @@ TEST(OpenCommand, RawResourceForksOpenByTheirBytes) {
     const core::ByteBuffer bytes = test::readFile(entry.path());
     for (const char* name : {"a.rsrc", "a.dfont", "a"}) {
       const core::DecodedFamily family = open::decodeIconFile(bytes, name);
-      // (The font fork holds no icon resources: nothing to show, and nothing to say.)
+      // (The font fork holds no icon resources: nothing to show, and that is said.)
       const bool font = entry.path().extension() == ".dfont";
-      EXPECT_TRUE(family.messages.empty() && family.pictures.empty() == font) << entry.path() << " " << name;
+      EXPECT_TRUE(family.messages.size() == font && family.pictures.empty() == font && !family.damaged)
+          << entry.path() << " " << name;
     }
     ++forks;
   }
@@ -154,8 +165,8 @@ TEST(OpenCommand, RawResourceForksOpenByTheirBytes) {
   core::ByteBuffer fork(256 + 30, 0);
   for (auto [at, v] : {std::pair{0, 256u}, {4, 256u}, {8, 0u}, {12, 30u}}) core::writeBE32(fork.data() + at, v);
   std::copy_n(fork.begin(), 16, fork.begin() + 256);
-  fork[256 + 29] = 0xFF;  // no types
-  EXPECT_TRUE(open::decodeIconFile(fork, "x").messages.empty());
+  fork[256 + 28] = fork[256 + 29] = 0xFF;  // no types (a count of -1)
+  EXPECT_EQ(open::decodeIconFile(fork, "x").messages.at(0).id, 7101);
   for (auto [at, v] : {std::pair{4, 0x10000u}, {12, 0xFFFFFFF0u}, {0, 250u}, {8, 40u}}) {
     core::ByteBuffer bad = fork;
     core::writeBE32(bad.data() + at, v);

@@ -21,6 +21,10 @@ class FakePrompter : public core::Prompter {
     infos.push_back(text), kinds.push_back(kind);
   }
   bool askYesNo(const std::string& text) override { return questions.push_back(text), pop(answers, false); }
+  std::deque<core::SaveAnswer> saveAnswers;
+  core::SaveAnswer askSaveChanges(const std::string& text) override {
+    return questions.push_back(text), pop(saveAnswers, core::SaveAnswer::Cancel);
+  }
   std::optional<std::string> askOpenPath(const core::FileDialogRequest& request) override {
     return openDialogs.push_back(request), pop(paths, {});
   }

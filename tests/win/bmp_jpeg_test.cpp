@@ -23,9 +23,10 @@ Bitmap quarters(int size) {
   return b;
 }
 
-// An import of "in.x": refused (no picture, message 6422 naming it), or one picture offered to
-// the colour slot of a square icon of its width, any other width to ic128.
+// An import of "in.x": refused (no picture; damaged, or message 6422 naming it), or one picture
+// offered to the colour slot of a square icon of its width, any other width to ic128.
 bool imported(const core::DecodedFamily& f, bool refused = false) {
+  if (refused && f.damaged) return f.pictures.empty() && f.messages.empty();
   if (refused) return f.pictures.empty() && f.messages.size() == 1 && f.messages[0].id == 6422 && f.messages[0].argument == "in.x";
   const std::map<int, SlotId> slotOf = {{16, SlotId::ic16}, {32, SlotId::ic32}, {48, SlotId::ic48},
                                         {256, SlotId::ic256}, {512, SlotId::ic512}, {1024, SlotId::ic1024}};

@@ -1,0 +1,13 @@
+// Why a file could not be read, as a message naming it.
+#pragma once
+
+#include <filesystem>
+
+namespace vexilo::core {
+
+// The string-table message that says why `path` cannot be read: 7107 when it does not exist,
+// 7108 when it is a folder, 7109 when reading it is not permitted; 0 when none of these is the
+// reason.
+int openFailureMessage(const std::filesystem::path& path);
+
+}  // namespace vexilo::core

@@ -1,0 +1,17 @@
+// The question asked before a board with unsaved changes is closed or imported over.
+#pragma once
+
+#include <functional>
+
+#include "core/command_context.h"
+#include "core/history.h"
+#include "core/save_flow.h"
+
+namespace vexilo::core {
+
+// Whether the board may go: yes when it has no change since it was last saved; otherwise
+// question 7103 (Save, Discard, Cancel). Save runs `save` and goes on only when it wrote the
+// file (the history then marked saved); Discard goes on; Cancel stops.
+bool mayLoseChanges(CommandContext& ctx, BoardHistory& history, const std::function<Outcome()>& save);
+
+}  // namespace vexilo::core
