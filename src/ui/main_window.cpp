@@ -236,7 +236,8 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   });
   setCommand("Iset", [this] {
     core::CommandContext ctx = context();
-    open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
+    if (open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0)) == core::Outcome::Written)
+      boardSaved();
   });
   setCommand("Q", [this] { close(); });
   setCommand("Und", [this] { history_.undo(board_); });

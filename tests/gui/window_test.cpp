@@ -338,6 +338,7 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
   import(w, test::dataFile("peer_png2icns.icns"));
   prompter.paths.push_back((dir / "family.iconset").string());
   choose(w, "F1", "Iset");
+  EXPECT_FALSE(w.history().isModified()) << "the family saved as a folder";
   EXPECT_EQ(prompter.saveDialogs.back().initialName, "peer_png2icns.iconset");
   EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
   for (const auto& [file, side] : {std::pair{"icon_16x16.png", 16}, {"icon_16x16@2x.png", 32}, {"icon_128x128.png", 128}}) {
