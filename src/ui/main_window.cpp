@@ -758,9 +758,10 @@ void MainWindow::showRecentMenu() {
   action("Re1")->setEnabled(recent_.reopenEnabled);
   for (int k = 0; k < core::RecentMenu::kItems; ++k) {
     QAction* item = action(QString("R1%1").arg(k + 1));
-    // Menu texts take "&" as an accelerator mark: double it so that paths show as they are.
-    item->setText(QString::fromStdString(recent_.labels[static_cast<std::size_t>(k)])
-                      .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    // Menu texts take "&" as an accelerator mark: double it so that paths show as they are; the
+    // item's number is its access letter.
+    item->setText(QLatin1Char('&') + QString::fromStdString(recent_.labels[static_cast<std::size_t>(k)])
+                                         .replace(QLatin1Char('&'), QStringLiteral("&&")));
     item->setEnabled(recent_.enabled[static_cast<std::size_t>(k)]);
     item->setVisible(recent_.enabled[static_cast<std::size_t>(k)]);  // numbers without a file are left out
   }

@@ -220,11 +220,11 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
 
   // File > Reopen: the last five read, the latest first, "&" doubled in the captions.
   auto again = open();
-  EXPECT_EQ(again->action("R11")->text().toStdString(), "1. " + (dir / "slot32.jpg").string());
-  EXPECT_EQ(again->action("R14")->text().toStdString(), "4. " + (dir / "a&&b.bin").string());
+  EXPECT_EQ(again->action("R11")->text().toStdString(), "&1. " + (dir / "slot32.jpg").string());
+  EXPECT_EQ(again->action("R14")->text().toStdString(), "&4. " + (dir / "a&&b.bin").string());
   choose(*again, "Re1", "R15");
   EXPECT_EQ(again->board().slot(SlotId::ic32).picture, read.at("slot32.bin").slot(SlotId::ic32).picture);
-  EXPECT_EQ(again->action("R11")->text().toStdString(), "1. " + (dir / "slot32.bin").string());
+  EXPECT_EQ(again->action("R11")->text().toStdString(), "&1. " + (dir / "slot32.bin").string());
   // Wipe Out empties what the tab in view shows.
   for (int tab : {2, 1, 0}) {
     again->pageMain()->setCurrentIndex(tab);
@@ -469,7 +469,7 @@ TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
   EXPECT_EQ(window->statusPanel()->toolTip(), large);
   // Kept as an absolute path, so that Reopen finds it from any working folder.
   EXPECT_EQ(window->action("R11")->text().toStdString(),
-            "1. " + std::filesystem::absolute(large.toStdString()).lexically_normal().string());
+            "&1. " + std::filesystem::absolute(large.toStdString()).lexically_normal().string());
   window = open();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(large), QUrl("https://example.org/x.icns")});
@@ -546,7 +546,7 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   window->action("Q")->trigger();  // closing stores the language
   window = open(&kept);
   EXPECT_EQ(window->action("E")->text(), "&Édition");
-  EXPECT_EQ(window->action("R11")->text(), "1. /data/b.icns");
+  EXPECT_EQ(window->action("R11")->text(), "&1. /data/b.icns");
   EXPECT_TRUE(window->action("R11")->isVisible() && !window->action("R12")->isVisible());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Korvane/Vexilo.conf"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_DIRS")) / "Korvane/Vexilo.conf"));
@@ -827,7 +827,8 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
         for (int x = onShot.left(); x <= onShot.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
       EXPECT_GT(dark, ink.width()) << name;
     }
-    // One access letter in every menu item, none twice in a menu (the recent files aside).
+    // One access letter in every menu item, none twice in a menu (the recent files, numbered
+    // items shown only when they hold a file, aside).
     for (QMenu* menu : window->findChildren<QMenu*>()) {
       if (menu == window->action("Re1")->menu()) continue;
       std::set<QChar> letters;
