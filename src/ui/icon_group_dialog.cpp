@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/file_io.h"
+#include "core/mask_alpha.h"
 #include "core/string_table.h"
 #include "ui/checkerboard.h"
 
@@ -22,12 +23,19 @@ QString text(int id, int langOffset) { return QString::fromStdString(core::loadL
 
 constexpr int kPreviewSide = 48;
 
-// The group's largest picture over the checkerboard, reduced to the preview's size.
+// The group's largest picture over the checkerboard, reduced to the preview's size. The group is
+// put on a board of its own first, so that a picture without alpha shows through its AND mask.
 QIcon preview(core::Bytes file, const win::IconGroup& group) {
   const core::DecodedFamily family = win::decodeIconGroup(file, group);
-  const core::Bitmap* largest = nullptr;
+  core::IconSet board;
   for (const core::DecodedPicture& p : family.pictures)
-    if (p.bitmap.format() != core::PixelFormat::Bits1 && (!largest || p.bitmap.width() > largest->width()))
+    if (p.slot) board.offerBitmap(*p.slot, p.bitmap);
+  std::optional<core::Bitmap> shown;
+  for (core::SlotId id : core::kSquareColourSlots)  // largest first
+    if (!shown && board.slot(id).holdsPicture()) shown = core::pictureWithMaskAlpha(board, id);
+  const core::Bitmap* largest = shown ? &*shown : nullptr;
+  for (const core::DecodedPicture& p : family.pictures)  // sizes no slot takes
+    if (!shown && p.bitmap.format() != core::PixelFormat::Bits1 && (!largest || p.bitmap.width() > largest->width()))
       largest = &p.bitmap;
   QPixmap pixmap(kPreviewSide, kPreviewSide);
   QPainter painter(&pixmap);
