@@ -44,15 +44,13 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 TEST(Batch, SameFilesAsSingleCallsWhateverTheJobsADamagedInputReportedAndTheRerunSkipping) {
-  VEXILO_REQUIRE_SHARED();
   test::TempDir dir;
   const fs::path in = dir / "in";
   fs::create_directories(in / "sub");
-  const fs::path corpus = test::sharedDir() / "corpus";
-  fs::copy_file(corpus / "icns/pillow_pillow.icns", in / "a.icns");
-  fs::copy_file(corpus / "ico/pillow_python.ico", in / "a.ico");  // the same name: kept whole
+  fs::copy_file(test::dataFile("modern.icns"), in / "a.icns");
+  fs::copy_file(test::dataFile("peer_magick_32bit.ico"), in / "a.ico");  // the same name: kept whole
   test::writeFile(in / "b.icns", std::vector<std::uint8_t>{'g', 'a', 'r', 'b', 'a', 'g', 'e'});
-  fs::copy_file(corpus / "icns/rust-icns_il32.icns", in / "sub/c.icns");
+  fs::copy_file(test::dataFile("il32.icns"), in / "sub/c.icns");
 
   // What single calls write.
   const std::vector<std::pair<fs::path, std::string>> singles = {
