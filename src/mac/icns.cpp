@@ -258,11 +258,19 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
   for (const Size& s : kSizes)
     if (board.slot(s.colour).filled()) writeElement32(board, records, s.colour, s.pixels, s.mask);
   // The PNG elements, the slow part, are encoded side by side.
+  // ic13 and ic14 hold the pictures of ic08 and ic09 again: each picture is encoded once.
   const std::vector<PngElement> elements = pngElementsOf(board);
+  std::vector<std::size_t> first(elements.size());
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    first[i] = static_cast<std::size_t>(
+        std::find_if(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(i),
+                     [&](const PngElement& e) { return e.picture == elements[i].picture; }) -
+        elements.begin());
   std::vector<std::optional<core::ByteBuffer>> pngs(elements.size());
-  core::parallelFor(pngs.size(), core::hardwareThreads(),
-                    [&](std::size_t i) { pngs[i] = core::encodeShownPng(elements[i].picture); });
-  for (std::size_t i = 0; i < pngs.size(); ++i) appendPngRecord(records, elements[i].code, pngs[i]);
+  core::parallelFor(pngs.size(), core::hardwareThreads(), [&](std::size_t i) {
+    if (first[i] == i) pngs[i] = core::encodeShownPng(elements[i].picture);
+  });
+  for (std::size_t i = 0; i < pngs.size(); ++i) appendPngRecord(records, elements[i].code, pngs[first[i]]);
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   if (!records.empty()) appendToc(out, records);
   out.insert(out.end(), records.begin(), records.end());
