@@ -160,8 +160,22 @@ int runBatch(const Arguments& args, std::ostream& err, bool terminal) {
         << items.size() << std::flush;
   };
 
-  core::parallelFor(items.size(), args.jobs ? args.jobs : core::hardwareThreads(), [&](std::size_t i) {
+  // With more inputs than workers, each input takes one core; the largest go first, so that no
+  // long one is left running alone at the end.
+  const unsigned jobs = args.jobs ? args.jobs : core::hardwareThreads();
+  const unsigned inner = items.size() > jobs ? 1 : core::hardwareThreads();
+  std::vector<std::size_t> order(items.size());
+  std::vector<std::uintmax_t> sizes(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::error_code ec;
+    sizes[i] = fs::is_regular_file(items[i].input, ec) ? fs::file_size(items[i].input, ec) : 0;
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  core::parallelFor(items.size(), jobs, [&](std::size_t k) {
+    const std::size_t i = order[k];
     const BatchItem& item = items[i];
+    const core::ThreadCap cap(inner);
     Arguments single = args;
     single.batchDir.reset();
     single.reportPath.reset();

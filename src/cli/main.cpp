@@ -8,6 +8,18 @@
 #include "cli/batch.h"
 #include "cli/convert.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+// Pictures of megapixels, and their coded forms, come and go for every input converted: they are
+// kept in the heap for the next one rather than handed back to the system and faulted in anew.
+static void keepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+#else
+static void keepFreedMemory() {}
+#endif
+
 #ifdef _WIN32
 #include <io.h>
 static bool stderrIsTerminal() { return _isatty(_fileno(stderr)); }
@@ -18,6 +30,7 @@ static bool stderrIsTerminal() { return isatty(STDERR_FILENO); }
 
 int main(int argc, char** argv) {
   using namespace vexilo::cli;
+  keepFreedMemory();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto parsed = parseArguments(args);
   if (const auto* error = std::get_if<std::string>(&parsed)) {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <thread>
 
+#include "core/parallel.h"
 #include "core/png_codec.h"
 
 namespace vexilo::core {
@@ -66,13 +66,19 @@ struct ImageFree {
   void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
 
-// A component's sample as 8 bits, whatever its precision.
-std::uint8_t sample8(const opj_image_comp_t& c, std::size_t i) {
-  int v = c.data[i];
-  if (c.sgnd) v += 1 << (c.prec - 1);
-  const int max = (1 << c.prec) - 1;
-  v = std::clamp(v, 0, max);
-  return static_cast<std::uint8_t>(c.prec == 8 ? v : (v * 255 + max / 2) / max);
+// A component's samples as 8 bits, whatever their precision, into every fourth byte of `out`.
+void samples8(const opj_image_comp_t& c, std::size_t n, std::uint8_t* out) {
+  const std::int64_t offset = c.sgnd ? std::int64_t{1} << (c.prec - 1) : 0;
+  const std::int64_t max = (std::int64_t{1} << c.prec) - 1;
+  const OPJ_INT32* in = c.data;
+  if (c.prec == 8) {
+    for (std::size_t i = 0; i < n; ++i) out[i * 4] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(in[i] + offset, 0, 255));
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t v = std::clamp<std::int64_t>(in[i] + offset, 0, max);
+    out[i * 4] = static_cast<std::uint8_t>((v * 255 + max / 2) / max);
+  }
 }
 
 }  // namespace
@@ -94,8 +100,8 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data) {
   if (!opj_setup_decoder(codec.get(), &parameters)) return std::nullopt;
   // Large pictures decode their code blocks on every core; small ones are not worth the threads.
   if (data.size() >= kThreadedBytes) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    opj_codec_set_threads(codec.get(), static_cast<int>(std::clamp(cores, 1u, 8u)));
+    const unsigned cores = hardwareThreads();
+    if (cores > 1) opj_codec_set_threads(codec.get(), static_cast<int>(std::min(cores, 8u)));
   }
 
   Source source{data};
@@ -133,16 +139,17 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data) {
       return std::nullopt;
   Bitmap picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits32);
   std::uint8_t* out = picture.data().data();
+  // Grey gives blue, green and red alike; a picture without alpha is opaque.
   const bool colour = components >= 3;
   const bool alpha = components == 2 || components == 4;
   const opj_image_comp_t* comps = image->comps;
-  for (std::size_t i = 0; i < n; ++i, out += 4) {
-    const std::uint8_t red = sample8(comps[0], i);
-    out[2] = red;
-    out[1] = colour ? sample8(comps[1], i) : red;
-    out[0] = colour ? sample8(comps[2], i) : red;
-    out[3] = alpha ? sample8(comps[components - 1], i) : 255;
-  }
+  samples8(comps[0], n, out + 2);
+  samples8(comps[colour ? 1 : 0], n, out + 1);
+  samples8(comps[colour ? 2 : 0], n, out);
+  if (alpha)
+    samples8(comps[components - 1], n, out + 3);
+  else
+    for (std::size_t i = 0; i < n; ++i) out[i * 4 + 3] = 255;
   return picture;
 }
 

@@ -7,7 +7,17 @@
 
 namespace vexilo::core {
 
-unsigned hardwareThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+namespace {
+thread_local unsigned t_cap = 0;
+}
+
+unsigned hardwareThreads() {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return t_cap ? std::min(t_cap, cores) : cores;
+}
+
+ThreadCap::ThreadCap(unsigned threads) : previous_(t_cap) { t_cap = std::max(threads, 1u); }
+ThreadCap::~ThreadCap() { t_cap = previous_; }
 
 void parallelFor(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body) {
   std::atomic<std::size_t> next{0};
