@@ -55,6 +55,11 @@ void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap) {
 
 Bitmap IconSet::controlPicture32(SlotId id) const {
   const SlotSize size = controlSize(id);
+  // A 32-bit picture filling the slot covers the white it would be drawn on.
+  if (const auto& picture = slot(id).picture;
+      picture && picture->format() == PixelFormat::Bits32 && picture->width() == size.width &&
+      picture->height() == size.height)
+    return *picture;
   Bitmap pixels(size.width, size.height, PixelFormat::Bits32);
   pixels.fill(kWhite);
   if (const auto& picture = slot(id).picture) pixels.draw(*picture, 0, 0);
@@ -99,23 +104,32 @@ void IconSet::addToPasteboard(const Bitmap& bitmap) {
 }
 
 void IconSet::resetPasteboard() {
-  for (const WidthClass& c : kWidthClasses) {
+  // The empty grids are drawn once and copied to every board after.
+  static const std::vector<Bitmap> grids = [] {
+    std::vector<Bitmap> made;
+    for (const WidthClass& c : kWidthClasses) {
+      const SlotSize size = controlSize(c.pasteboard);
+      Bitmap grid(size.width, size.height, PixelFormat::Bits32);
+      grid.fill(kCream);
+      for (int y = 2 + c.cellStep; y < size.height; y += c.cellStep) {
+        const auto row = grid.row(y);
+        for (std::size_t x = 0; x < row.size(); x += 4) {
+          row[x] = kBlack.blue;
+          row[x + 1] = kBlack.green;
+          row[x + 2] = kBlack.red;
+          row[x + 3] = kBlack.alpha;
+        }
+      }
+      made.push_back(std::move(grid));
+    }
+    return made;
+  }();
+  for (std::size_t i = 0; i < std::size(kWidthClasses); ++i) {
+    const WidthClass& c = kWidthClasses[i];
     cursors_[pasteboardIndex(c.pasteboard)] = PasteboardCursor{2, 2, 0, c.cellStep};
     Slot& pb = slot(c.pasteboard);
-    const SlotSize size = controlSize(c.pasteboard);
     pb.depth = 0;
-    Bitmap grid(size.width, size.height, PixelFormat::Bits32);
-    grid.fill(kCream);
-    for (int y = 2 + c.cellStep; y < size.height; y += c.cellStep) {
-      const auto row = grid.row(y);
-      for (std::size_t x = 0; x < row.size(); x += 4) {
-        row[x] = kBlack.blue;
-        row[x + 1] = kBlack.green;
-        row[x + 2] = kBlack.red;
-        row[x + 3] = kBlack.alpha;
-      }
-    }
-    pb.picture = std::move(grid);
+    pb.picture = grids[i];
   }
 }
 
