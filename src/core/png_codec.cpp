@@ -127,10 +127,50 @@ std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
   return picture;
 }
 
+namespace {
+
+// One conversion often writes the same picture twice: the 256-pixel .ico entry and the icns's
+// ic08, the 32- and 256-pixel files of an .iconset under two names each. The last few small
+// pictures encoded on this thread are remembered beside their files, and a picture equal to one
+// of them byte for byte gets the same file again without being encoded anew.
+class RecentPngs {
+ public:
+  static constexpr std::size_t kMaxPixels = 256 * 256;
+
+  const ByteBuffer* find(const Bitmap& picture) const {
+    for (const Entry& e : entries_)
+      if (e.width == picture.width() && e.height == picture.height() && e.pixels == picture.data())
+        return &e.png;
+    return nullptr;
+  }
+  void add(const Bitmap& picture, const ByteBuffer& png) {
+    if (entries_.size() == kEntries) entries_.erase(entries_.begin());
+    entries_.push_back({picture.width(), picture.height(), picture.data(), png});
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+    ByteBuffer png;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 std::optional<ByteBuffer> encodePng(const Bitmap& picture) {
   if (picture.empty()) return std::nullopt;
-  if (picture.format() == PixelFormat::Bits32)  // already rows of blue, green, red, alpha bytes
-    return nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+  if (picture.format() == PixelFormat::Bits32) {  // already rows of blue, green, red, alpha bytes
+    if (std::size_t(picture.width()) * std::size_t(picture.height()) > RecentPngs::kMaxPixels)
+      return nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+    thread_local RecentPngs recent;
+    if (const ByteBuffer* known = recent.find(picture)) return *known;
+    auto png = nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+    if (png) recent.add(picture, *png);
+    return png;
+  }
   Bitmap copy = picture;
   copy.convertTo(PixelFormat::Bits32);
   return nonEmpty(encodeBgraPng(copy.data(), copy.width(), copy.height(), copy.stride()));

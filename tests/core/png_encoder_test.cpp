@@ -66,6 +66,24 @@ TEST(PngEncoder, ReadBackExactlyByLibpngAtEverySize) {
   EXPECT_FALSE(core::encodePng(core::Bitmap()));
 }
 
+TEST(PngEncoder, APictureEncodedAgainGetsItsOwnFile) {
+  // Encoded files are remembered for equal pictures: one byte changed, or the same bytes in
+  // another shape, is a different picture.
+  const core::Bitmap first = banded(16, 16, true);
+  core::Bitmap changed = first;
+  changed.data()[517] ^= 1;
+  const core::Bitmap tall = [&] {
+    core::Bitmap b(8, 32, core::PixelFormat::Bits32);
+    b.data() = first.data();
+    return b;
+  }();
+  for (const core::Bitmap* p : std::initializer_list<const core::Bitmap*>{&first, &changed, &tall, &first, &changed, &tall}) {
+    const auto png = core::encodePng(*p);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(core::decodePng(*png), *p);
+  }
+}
+
 TEST(PngEncoder, ReadBackExactlyByPillow) {
   VEXILO_REQUIRE_PILLOW();
   test::TempDir dir;
