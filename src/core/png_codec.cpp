@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/png_encoder.h"
+#include "core/png_plain_reader.h"
 
 namespace vexilo::core {
 
@@ -111,6 +112,12 @@ bool chunksWhole(Bytes data) {
 }  // namespace
 
 std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
+  if (auto picture = readPlainPng(data, wholeFile)) return picture;
+  return decodePngThroughLibpng(data, wholeFile);
+}
+
+std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile) {
   if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
   PngReader reader(data);
   if (!reader.png || !reader.info) return std::nullopt;

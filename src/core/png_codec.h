@@ -1,5 +1,6 @@
-// PNG pictures: decoding through libpng into 32-bit pictures (blue, green, red, straight alpha),
-// and encoding any picture as 8-bit RGBA through the fast writer of png_encoder.
+// PNG pictures: decoding into 32-bit pictures (blue, green, red, straight alpha), plain files by
+// png_plain_reader and the rest by libpng, and encoding any picture as 8-bit RGBA through the
+// fast writer of png_encoder.
 #pragma once
 
 #include <array>
@@ -25,6 +26,10 @@ bool isPng(Bytes data);
 // limits above, or does not begin with the signature. Never reads outside `data`. A file
 // imported on its own (`wholeFile`) may be as large as any picture (Bitmap::sizeAllowed).
 std::optional<Bitmap> decodePng(Bytes data, bool wholeFile = false);
+
+// The same through libpng alone, never the faster reader of plain files (png_plain_reader.h),
+// whose pictures must equal these.
+std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile = false);
 
 // A PNG file (8-bit RGBA) of a 32-bit copy of the picture, colour and alpha as they are stored;
 // nothing when the encoder fails.
