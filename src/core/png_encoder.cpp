@@ -79,8 +79,10 @@ ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int he
   const std::size_t rowBytes = w * kBpp;
   if (stride < rowBytes || pixels.size() < stride * (h - 1) + rowBytes) return {};
 
-  // Every row behind its filter byte, as the IDAT stream holds it before compression.
-  ByteBuffer filtered(h * (rowBytes + 1));
+  // Every row behind its filter byte, as the IDAT stream holds it before compression (left unset
+  // here: every byte is written below).
+  const std::size_t filteredBytes = h * (rowBytes + 1);
+  const std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[filteredBytes]);
   std::array<std::vector<std::uint8_t>, 3> scratch;
   for (auto& s : scratch) s.resize(rowBytes);
   std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(kBpp + rowBytes), std::vector<std::uint8_t>(kBpp + rowBytes)};
@@ -93,23 +95,24 @@ ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int he
       cur[i + 2] = src[i];
       cur[i + 3] = src[i + 3];
     }
-    filterRow(rows[y & 1].data(), rows[(y + 1) & 1].data(), rowBytes, scratch, filtered.data() + y * (rowBytes + 1));
+    filterRow(rows[y & 1].data(), rows[(y + 1) & 1].data(), rowBytes, scratch, filtered.get() + y * (rowBytes + 1));
   }
 
   std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(level));
   if (!compressor) return {};
-  ByteBuffer idat(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-  idat.resize(libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), idat.data(), idat.size()));
-  if (idat.empty()) return {};
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+  const std::unique_ptr<std::uint8_t[]> idat(new std::uint8_t[bound]);
+  const std::size_t idatBytes = libdeflate_zlib_compress(compressor.get(), filtered.get(), filteredBytes, idat.get(), bound);
+  if (idatBytes == 0) return {};
 
   ByteBuffer out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   ByteBuffer header;
   putBE32(header, static_cast<std::uint32_t>(width));
   putBE32(header, static_cast<std::uint32_t>(height));
   header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-  out.reserve(idat.size() + 64);
+  out.reserve(idatBytes + 64);
   putChunk(out, "IHDR", header);
-  putChunk(out, "IDAT", idat);
+  putChunk(out, "IDAT", {idat.get(), idatBytes});
   putChunk(out, "IEND", {});
   return out;
 }

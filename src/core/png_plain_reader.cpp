@@ -160,19 +160,20 @@ std::optional<Bitmap> readPlainPng(Bytes data, bool wholeFile) {
 
   thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
   if (!inflater) return std::nullopt;
-  ByteBuffer raw(rawBytes);
+  // Room for the rows, left unset: the stream fills it whole or the file is not read here.
+  const std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[rawBytes]);
   std::size_t usedIn = 0, madeOut = 0;
   // The stream must be whole (its Adler-32 checked), end with the last IDAT byte and fill the rows.
-  if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), raw.data(), raw.size(), &usedIn,
+  if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), raw.get(), rawBytes, &usedIn,
                                     &madeOut) != LIBDEFLATE_SUCCESS ||
-      usedIn != stream.size() || madeOut != raw.size())
+      usedIn != stream.size() || madeOut != rawBytes)
     return std::nullopt;
 
   Bitmap picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits32);
   const ByteBuffer zeros(rowBytes);
   const std::uint8_t* prev = zeros.data();
   for (std::uint32_t y = 0; y < height; ++y) {
-    std::uint8_t* row = raw.data() + y * (rowBytes + 1);
+    std::uint8_t* row = raw.get() + y * (rowBytes + 1);
     if (!unfilter(row[0], row + 1, prev, rowBytes, bpp)) return std::nullopt;
     prev = row + 1;
     std::uint8_t* out = picture.row(static_cast<int>(y)).data();
