@@ -1,9 +1,12 @@
 // Element data that tell their own coding (PNG, JPEG 2000, ARGB planes): whatever decodes stays
-// within the embedded-picture limits and goes to the slots of its own size.
+// within the embedded-picture limits and goes to the slots of its own size, and a PNG that the
+// plain reader reads is read by libpng alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/png_codec.h"
+#include "core/png_plain_reader.h"
 #include "core/slots.h"
 #include "mac/icon_elements.h"
 
@@ -12,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const core::Bytes bytes(data, size);
   // ARGB planes carry no size: the input's length picks one of the element sizes.
   static constexpr int kSides[] = {16, 32, 48, 64, 128, 256, 512};
+  if (const auto plain = core::readPlainPng(bytes, false); plain && plain != core::decodePngThroughLibpng(bytes, false))
+    std::abort();
   auto picture = mac::decodeEncodedPicture(bytes, kSides[size % 7]);
   if (!picture) return 0;
   const int w = picture->width(), h = picture->height();
