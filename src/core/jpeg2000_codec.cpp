@@ -18,6 +18,7 @@ constexpr std::array<std::uint8_t, 12> kJp2Signature = {0x00, 0x00, 0x00, 0x0C, 
                                                         0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
 constexpr std::array<std::uint8_t, 4> kCodestreamStart = {0xFF, 0x4F, 0xFF, 0x51};
 constexpr std::size_t kThreadedBytes = 64 * 1024;
+constexpr std::size_t kAlwaysThreadedBytes = 512 * 1024;
 
 template <std::size_t N>
 bool startsWith(Bytes data, const std::array<std::uint8_t, N>& prefix) {
@@ -99,8 +100,10 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data) {
   opj_set_default_decoder_parameters(&parameters);
   if (!opj_setup_decoder(codec.get(), &parameters)) return std::nullopt;
   // Large pictures decode their code blocks on every core; small ones are not worth the threads.
+  // The largest take longer than whole files of other kinds: they keep every core even where
+  // the work is already spread one input a core, so that one does not hold the rest up at the end.
   if (data.size() >= kThreadedBytes) {
-    const unsigned cores = hardwareThreads();
+    const unsigned cores = data.size() >= kAlwaysThreadedBytes ? machineThreads() : hardwareThreads();
     if (cores > 1) opj_codec_set_threads(codec.get(), static_cast<int>(std::min(cores, 8u)));
   }
 

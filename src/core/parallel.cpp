@@ -11,10 +11,9 @@ namespace {
 thread_local unsigned t_cap = 0;
 }
 
-unsigned hardwareThreads() {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return t_cap ? std::min(t_cap, cores) : cores;
-}
+unsigned machineThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+unsigned hardwareThreads() { return t_cap ? std::min(t_cap, machineThreads()) : machineThreads(); }
 
 ThreadCap::ThreadCap(unsigned threads) : previous_(t_cap) { t_cap = std::max(threads, 1u); }
 ThreadCap::~ThreadCap() { t_cap = previous_; }

@@ -6,7 +6,9 @@
 
 namespace vexilo::core {
 
-// The number of threads the machine runs at once (at least 1), or fewer under a ThreadCap.
+// The number of threads the machine runs at once (at least 1).
+unsigned machineThreads();
+// The same, or fewer under a ThreadCap.
 unsigned hardwareThreads();
 
 // While it lives, hardwareThreads() answers at most `threads` on this thread: work already spread
