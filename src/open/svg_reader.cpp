@@ -1,5 +1,6 @@
 #include "open/svg_reader.h"
 
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #include <zlib.h>
 
@@ -200,11 +201,46 @@ bool structureBounded(std::string_view text) {
   return true;
 }
 
+// librsvg, and the cairo and GLib calls made with it, are loaded when the first drawing is read:
+// they bring some forty libraries whose loading would take longer than converting a small icon
+// file, in every run, most of which never read a drawing.
+#define VEXILO_SVG_CALLS(X)                                                                        \
+  X(rsvg_handle_new_from_data) X(rsvg_handle_set_dpi) X(rsvg_handle_get_intrinsic_size_in_pixels) \
+  X(rsvg_handle_get_intrinsic_dimensions) X(rsvg_handle_render_document) X(g_object_unref)         \
+  X(g_error_free) X(cairo_image_surface_create) X(cairo_create) X(cairo_translate) X(cairo_scale)  \
+  X(cairo_destroy) X(cairo_surface_flush) X(cairo_surface_status) X(cairo_image_surface_get_data)  \
+  X(cairo_image_surface_get_stride) X(cairo_surface_destroy)
+
+struct SvgLibrary {
+#define VEXILO_SVG_POINTER(name) decltype(&::name) name = nullptr;
+  VEXILO_SVG_CALLS(VEXILO_SVG_POINTER)
+#undef VEXILO_SVG_POINTER
+  bool loaded = false;
+};
+
+// The calls, found once; `loaded` is false when the library or one of them is missing.
+const SvgLibrary& svgLibrary() {
+  static const SvgLibrary library = [] {
+    SvgLibrary found;
+    void* handle = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return found;
+    bool all = true;
+#define VEXILO_SVG_FIND(name)                                              \
+  found.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  all = all && found.name;
+    VEXILO_SVG_CALLS(VEXILO_SVG_FIND)
+#undef VEXILO_SVG_FIND
+    found.loaded = all;
+    return found;
+  }();
+  return library;
+}
+
 }  // namespace
 
 struct SvgDrawing::Handle {
   Handle(RsvgHandle* h, std::string text) : rsvg(h), document(std::move(text)) {}
-  ~Handle() { g_object_unref(rsvg); }
+  ~Handle() { svgLibrary().g_object_unref(rsvg); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   RsvgHandle* rsvg;
@@ -252,23 +288,25 @@ std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {
   }
   if (!textStartsSvg(text) || !referencesSafe(text) || !structureBounded(text)) return std::nullopt;
 
+  const SvgLibrary& svg = svgLibrary();
+  if (!svg.loaded) return std::nullopt;
   // No base file: librsvg then resolves no reference to another file or a URL.
   GError* error = nullptr;
   RsvgHandle* rsvg =
-      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
-  if (error) g_error_free(error);
+      svg.rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
+  if (error) svg.g_error_free(error);
   if (!rsvg) return std::nullopt;
   SvgDrawing drawing;
   drawing.handle_ = std::make_shared<Handle>(rsvg, std::move(text));
-  rsvg_handle_set_dpi(rsvg, 96);
+  svg.rsvg_handle_set_dpi(rsvg, 96);
 
   double width = 0, height = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(rsvg, &width, &height)) {
+  if (!svg.rsvg_handle_get_intrinsic_size_in_pixels(rsvg, &width, &height)) {
     // Width and height in percentages, or absent: the view box gives the proportions.
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength w{}, h{};
     RsvgRectangle box{};
-    rsvg_handle_get_intrinsic_dimensions(rsvg, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &box);
+    svg.rsvg_handle_get_intrinsic_dimensions(rsvg, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &box);
     if (!hasViewBox) return std::nullopt;
     width = box.width;
     height = box.height;
@@ -287,24 +325,25 @@ core::Bitmap SvgDrawing::render(int side) {
   const auto budget = std::chrono::duration<double>(kSvgRenderBudget);
   if (std::chrono::duration<double>(spent_).count() + secondsPerPixel_ * pixels > budget.count()) return {};
 
+  const SvgLibrary& svg = svgLibrary();
   const auto start = std::chrono::steady_clock::now();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
-  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* surface = svg.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+  cairo_t* cr = svg.cairo_create(surface);
   const double scale = side / std::max(width_, height_);
-  cairo_translate(cr, (side - width_ * scale) / 2, (side - height_ * scale) / 2);
-  cairo_scale(cr, scale, scale);
+  svg.cairo_translate(cr, (side - width_ * scale) / 2, (side - height_ * scale) / 2);
+  svg.cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, width_, height_};
   GError* error = nullptr;
-  const bool drawn = rsvg_handle_render_document(handle_->rsvg, cr, &viewport, &error);
-  if (error) g_error_free(error);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  const bool drawn = svg.rsvg_handle_render_document(handle_->rsvg, cr, &viewport, &error);
+  if (error) svg.g_error_free(error);
+  svg.cairo_destroy(cr);
+  svg.cairo_surface_flush(surface);
 
   core::Bitmap picture;
-  if (drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+  if (drawn && svg.cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     picture = core::Bitmap(side, side, core::PixelFormat::Bits32);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = svg.cairo_image_surface_get_data(surface);
+    const int stride = svg.cairo_image_surface_get_stride(surface);
     for (int y = 0; y < side; ++y) {
       // Cairo's pixels are native 32-bit words of premultiplied alpha, red, green, blue.
       const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -323,7 +362,7 @@ core::Bitmap SvgDrawing::render(int side) {
       }
     }
   }
-  cairo_surface_destroy(surface);
+  svg.cairo_surface_destroy(surface);
 
   const auto took = std::chrono::steady_clock::now() - start;
   spent_ += took;
