@@ -88,23 +88,34 @@ now() { date +%s.%N; }
 
 printf '%d files (%s), %d round(s)\n\n' "${#inputs[@]}" "$shared/corpus/{icns,ico}" "$rounds"
 printf '%-20s %6s %6s %9s %10s\n' "tool" "files" "ok" "seconds" "files/s"
-for row in vexilo batch icnsutils magick; do
+rows=(vexilo batch icnsutils magick)
+declare -A seconds
+for row in "${rows[@]}"; do seconds[$row]=0; done
+# The rounds take turns between the tools, so that a machine that slows down or speeds up
+# during the run weighs on every tool alike.
+for ((r = 0; r < rounds; r++)); do
+  for row in "${rows[@]}"; do
+    start="$(now)"
+    {  # stderr closed over the round: a peer's crash is not reported on the terminal
+      if [ "$row" = batch ]; then
+        run_batch_round "$r"
+      else
+        for i in "${!inputs[@]}"; do
+          "run_$row" "${inputs[$i]}" "$work/$row-$r-$i"
+        done
+      fi
+    } 2>/dev/null
+    end="$(now)"
+    seconds[$row]="$(awk -v a="${seconds[$row]}" -v s="$start" -v e="$end" 'BEGIN { printf "%.6f", a + e - s }')"
+  done
+done
+for row in "${rows[@]}"; do
   case "$row" in
     vexilo) label="vexilo-convert" ;;
     batch) label="vexilo --batch" ;;
     icnsutils) label="icnsutils+icoutils" ;;
     magick) label="ImageMagick" ;;
   esac
-  start="$(now)"
-  {  # stderr closed over the loop: a peer's crash is not reported on the terminal
-    for ((r = 0; r < rounds; r++)); do
-      if [ "$row" = batch ]; then run_batch_round "$r"; continue; fi
-      for i in "${!inputs[@]}"; do
-        "run_$row" "${inputs[$i]}" "$work/$row-$r-$i"
-      done
-    done
-  } 2>/dev/null
-  end="$(now)"
   ok=0
   if [ "$row" = batch ]; then
     ok="$(batch_ok "$work/batch-$((rounds - 1)).jsonl")"
@@ -114,6 +125,6 @@ for row in vexilo batch icnsutils magick; do
     done
   fi
   total=$((rounds * ${#inputs[@]}))
-  awk -v l="$label" -v n="${#inputs[@]}" -v ok="$ok" -v s="$start" -v e="$end" -v t="$total" \
-    'BEGIN { d = e - s; printf "%-20s %6d %6d %9.2f %10.1f\n", l, n, ok, d, t / d }'
+  awk -v l="$label" -v n="${#inputs[@]}" -v ok="$ok" -v d="${seconds[$row]}" -v t="$total" \
+    'BEGIN { printf "%-20s %6d %6d %9.2f %10.1f\n", l, n, ok, d, t / d }'
 done
