@@ -84,6 +84,13 @@ TEST(PlainPngReader, DamagedCopiesLeftToLibpngOrReadAlike) {
       EXPECT_TRUE(agrees(copy)) << "byte " << at << " ^ " << int(flip);
     }
   for (std::size_t n = 0; n < png.size(); ++n) EXPECT_FALSE(core::readPlainPng(core::Bytes(png).first(n), false)) << n;
+  // A chunk between two IDAT chunks: libpng reads no further than the first run of them.
+  const std::size_t secondIdat = 33 + 17 + 52;  // signature and IHDR, tEXt, the first IDAT
+  ASSERT_TRUE(std::equal(png.begin() + secondIdat + 4, png.begin() + secondIdat + 8, "IDAT"));
+  core::ByteBuffer split(png.begin(), png.begin() + secondIdat);
+  putChunk(split, "tEXt", core::ByteBuffer{'K', 0, 'v'});
+  split.insert(split.end(), png.begin() + secondIdat, png.end());
+  EXPECT_TRUE(agrees(split));
   // A gamma chunk changes the pixels libpng gives: such files are libpng's.
   core::ByteBuffer gamma(png.begin(), png.begin() + 33);
   putChunk(gamma, "gAMA", core::ByteBuffer{0, 0, 0x9C, 0x40});
