@@ -109,16 +109,8 @@ bool chunksWhole(Bytes data) {
   return false;
 }
 
-}  // namespace
-
-std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
-  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
-  if (auto picture = readPlainPng(data, wholeFile)) return picture;
-  return decodePngThroughLibpng(data, wholeFile);
-}
-
-std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile) {
-  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
+// The picture of a PNG file whose chunks run whole, read by libpng.
+std::optional<Bitmap> readWithLibpng(Bytes data, bool wholeFile) {
   PngReader reader(data);
   if (!reader.png || !reader.info) return std::nullopt;
   png_uint_32 width = 0, height = 0;
@@ -134,12 +126,25 @@ std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile) {
   return picture;
 }
 
+}  // namespace
+
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
+  if (auto picture = readPlainPng(data, wholeFile)) return picture;
+  return readWithLibpng(data, wholeFile);
+}
+
+std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile) {
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
+  return readWithLibpng(data, wholeFile);
+}
+
 namespace {
 
 // One conversion often writes the same picture twice: the 256-pixel .ico entry and the icns's
-// ic08, the 32- and 256-pixel files of an .iconset under two names each. The last few small
-// pictures encoded on this thread are remembered beside their files, and a picture equal to one
-// of them byte for byte gets the same file again without being encoded anew.
+// ic08 when both files are written. The last few small pictures encoded on this thread are
+// remembered beside their files, and a picture equal to one of them byte for byte gets the same
+// file again without being encoded anew.
 class RecentPngs {
  public:
   static constexpr std::size_t kMaxPixels = 256 * 256;
