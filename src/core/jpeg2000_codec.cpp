@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -147,19 +146,6 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data) {
   const bool colour = components >= 3;
   const bool alpha = components == 2 || components == 4;
   const opj_image_comp_t* comps = image->comps;
-  const auto plain8 = [](const opj_image_comp_t& c) { return c.prec == 8 && !c.sgnd; };
-  if (std::endian::native == std::endian::little && colour && std::all_of(comps, comps + components, plain8)) {
-    // The usual case, 8-bit colour: each pixel's word made at once (blue in its low byte, which
-    // comes first in memory on this machine), a loop the compiler turns into vector code.
-    const OPJ_INT32 *r = comps[0].data, *g = comps[1].data, *b = comps[2].data;
-    const OPJ_INT32* a = alpha ? comps[3].data : nullptr;
-    const auto level = [](OPJ_INT32 v) { return static_cast<std::uint32_t>(std::clamp<OPJ_INT32>(v, 0, 255)); };
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t word = level(b[i]) | level(g[i]) << 8 | level(r[i]) << 16 | (a ? level(a[i]) : 255u) << 24;
-      std::memcpy(out + 4 * i, &word, 4);
-    }
-    return picture;
-  }
   samples8(comps[0], n, out + 2);
   samples8(comps[colour ? 1 : 0], n, out + 1);
   samples8(comps[colour ? 2 : 0], n, out);
