@@ -1,6 +1,6 @@
-// A fast PNG writer: 8-bit RGBA, one filter chosen per row, the rows compressed by libdeflate.
-// At libdeflate's level 1 its files are some 5-10 % larger than libpng's at zlib's level 6 and
-// written in a fifteenth of the time (a 1024-pixel picture in about 20 ms).
+// A fast PNG writer: 8-bit RGBA, one filter chosen per row, the rows compressed by ISA-L's igzip
+// at its level 1. Its files are some 10 % larger than libpng's at zlib's level 6 and written in
+// a twentieth of the time.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +11,8 @@
 
 namespace vexilo::core {
 
-inline constexpr int kDefaultPngLevel = 1;
-
 // The PNG file of a picture given as rows of blue, green, red, alpha bytes (`stride` bytes
-// apart); empty when the size is zero or the compressor cannot be had. `level` is libdeflate's
-// (1 fastest .. 12 smallest).
-ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride,
-                         int level = kDefaultPngLevel);
+// apart); empty when the size is zero or the compressor fails.
+ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride);
 
 }  // namespace vexilo::core

@@ -5,6 +5,7 @@
 #include <libdeflate.h>
 
 #include <set>
+#include <thread>
 
 #include "core/png_codec.h"
 #include "core/png_encoder.h"
@@ -30,18 +31,43 @@ core::Bitmap banded(int w, int h, bool alpha) {
   return b;
 }
 
-// The filter bytes of the rows, from the inflated IDAT of a file with one IDAT chunk.
-std::set<int> filtersUsed(const core::ByteBuffer& png, int w, int h) {
-  const std::size_t idat = 8 + 25;  // signature, IHDR chunk
-  const std::size_t length = core::readBE32(png.data() + idat);
+constexpr std::size_t kIdatAt = 8 + 25;  // after the signature and the IHDR chunk
+
+// The filtered rows, inflated from the IDAT of a file with one IDAT chunk (empty when they do
+// not inflate to exactly their size).
+std::vector<std::uint8_t> filteredRows(const core::ByteBuffer& png, int w, int h) {
+  const std::size_t length = core::readBE32(png.data() + kIdatAt);
   std::vector<std::uint8_t> raw(std::size_t(h) * (4 * w + 1));
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  const auto result = libdeflate_zlib_decompress(d, png.data() + idat + 8, length, raw.data(), raw.size(), nullptr);
+  const auto result = libdeflate_zlib_decompress(d, png.data() + kIdatAt + 8, length, raw.data(), raw.size(), nullptr);
   libdeflate_free_decompressor(d);
+  if (result != LIBDEFLATE_SUCCESS) raw.clear();
+  return raw;
+}
+
+std::set<int> filtersUsed(const core::ByteBuffer& png, int w, int h) {
+  const std::vector<std::uint8_t> raw = filteredRows(png, w, h);
   std::set<int> filters;
-  if (result != LIBDEFLATE_SUCCESS) return filters;
-  for (int y = 0; y < h; ++y) filters.insert(raw[std::size_t(y) * (4 * w + 1)]);
+  for (std::size_t at = 0; at < raw.size(); at += std::size_t(4 * w + 1)) filters.insert(raw[at]);
   return filters;
+}
+
+// A picture that repeats itself: 8 x 8 tiles of a few colours.
+core::Bitmap tiled(int w, int h) {
+  core::Bitmap b(w, h, core::PixelFormat::Bits32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto v = static_cast<std::uint8_t>((x / 8 * 37 + y / 8 * 11) % 5 * 50 + x % 8 * (y % 8));
+      b.setPixel(x, y, {v, std::uint8_t(v / 2), std::uint8_t(255 - v), std::uint8_t(x / 8 % 2 ? 255 : 128)});
+    }
+  return b;
+}
+
+core::Bitmap noise(int w, int h) {
+  core::Bitmap b(w, h, core::PixelFormat::Bits32);
+  std::uint32_t seed = 99;
+  for (std::uint8_t& byte : b.data()) byte = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+  return b;
 }
 
 TEST(PngEncoder, ReadBackExactlyByLibpngAtEverySize) {
@@ -57,6 +83,11 @@ TEST(PngEncoder, ReadBackExactlyByLibpngAtEverySize) {
         EXPECT_EQ(filtersUsed(*png, w, h), (std::set<int>{0, 1, 2, 4})) << w;
       }
     }
+  for (const core::Bitmap& picture : {tiled(512, 512), noise(300, 300), noise(1, 1)}) {
+    const auto png = core::encodePng(picture);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(core::decodePng(*png), picture) << picture.width();
+  }
   // Indexed pictures are written as their 32-bit colours.
   core::Bitmap indexed = banded(9, 9, false);
   indexed.convertTo(core::PixelFormat::Bits4);
@@ -81,6 +112,35 @@ TEST(PngEncoder, APictureEncodedAgainGetsItsOwnFile) {
     const auto png = core::encodePng(*p);
     ASSERT_TRUE(png);
     EXPECT_EQ(core::decodePng(*png), *p);
+  }
+}
+
+TEST(PngEncoder, ThePictureDecidesTheFile) {
+  // The compressor's state is kept on each thread between pictures: a picture's file must not
+  // depend on what was encoded before, nor on the thread (pictures over 256 pixels, which the
+  // encoding memo does not keep).
+  const core::Bitmap a = banded(300, 300, true), b = tiled(320, 320);
+  const auto first = core::encodePng(a);
+  ASSERT_TRUE(first && core::encodePng(b));
+  EXPECT_EQ(core::encodePng(a), first);
+  std::optional<core::ByteBuffer> elsewhere;
+  std::thread([&] { elsewhere = core::encodePng(a); }).join();
+  EXPECT_EQ(elsewhere, first);
+}
+
+TEST(PngEncoder, PicturesThatRepeatThemselvesGetTheShorterStream) {
+  // Where the rows compress to under an eighth, the stream must be no longer than libdeflate's
+  // level 1 makes of the same filtered rows.
+  for (const core::Bitmap& picture : {tiled(512, 512), tiled(256, 64)}) {
+    const auto png = core::encodePng(picture);
+    ASSERT_TRUE(png);
+    const std::vector<std::uint8_t> raw = filteredRows(*png, picture.width(), picture.height());
+    ASSERT_FALSE(raw.empty());
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    std::vector<std::uint8_t> theirs(libdeflate_zlib_compress_bound(c, raw.size()));
+    const std::size_t theirBytes = libdeflate_zlib_compress(c, raw.data(), raw.size(), theirs.data(), theirs.size());
+    libdeflate_free_compressor(c);
+    EXPECT_LE(core::readBE32(png->data() + kIdatAt), theirBytes) << picture.width();
   }
 }
 

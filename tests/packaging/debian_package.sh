@@ -24,7 +24,7 @@ for file in ./usr/bin/vexilo ./usr/bin/vexilo-convert ./usr/share/applications/v
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6help6 libpng16-16 libopenjp2-7 librsvg2-2 libqt6sql6-sqlite; do
+for package in libqt6widgets6 libqt6help6 libpng16-16 libopenjp2-7 libisal2 librsvg2-2 libqt6sql6-sqlite; do
   grep -q "$package" <<<"$depends" || { echo "no dependency on $package"; exit 1; }
 done
 # Everything it needs is there to install it (a simulation: nothing is installed).
