@@ -1,6 +1,6 @@
 // Element data that tell their own coding (PNG, JPEG 2000, ARGB planes): whatever decodes stays
-// within the embedded-picture limits and goes to the slots of its own size, and a PNG that the
-// plain reader reads is read by libpng alike.
+// within the embedded-picture limits, goes to the slots of its own size and comes back the same
+// from the PNG writer, and a PNG that the plain reader reads is read by libpng alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!picture) return 0;
   const int w = picture->width(), h = picture->height();
   if (w < 1 || h < 1 || w > 1024 || h > 1024 || picture->format() != core::PixelFormat::Bits32) std::abort();
+  if (const auto png = core::encodePng(*picture); !png || core::decodePng(*png) != *picture) std::abort();
   core::DecodedFamily family;
   mac::offerDecodedPicture(family, std::move(*picture));
   for (const core::DecodedPicture& p : family.pictures)
