@@ -57,19 +57,22 @@ Taps tapsFor(int in, int out) {
   return t;
 }
 
-// One row of pixels (4 floats each) filtered to a row of taps.first.size() pixels.
+// One row of pixels (4 floats each) filtered to a row of taps.first.size() pixels. The taps are
+// summed in four interleaved partial sums: with one, each addition waits for the one before.
+// (The compiler turns each partial sum of four channels into one vector at -O3.)
 void filterRow(const float* in, const Taps& taps, float* out) {
   for (std::size_t x = 0; x < taps.first.size(); ++x, out += 4) {
     const float* w = &taps.weights[x * taps.stride];
     const float* p = in + static_cast<std::size_t>(taps.first[x]) * 4;
-    float b = 0, g = 0, r = 0, a = 0;
-    for (int k = 0; k < taps.count[x]; ++k, p += 4) {
-      b += w[k] * p[0];
-      g += w[k] * p[1];
-      r += w[k] * p[2];
-      a += w[k] * p[3];
-    }
-    out[0] = b, out[1] = g, out[2] = r, out[3] = a;
+    const int n = taps.count[x];
+    int k = 0;
+    float sum[4][4] = {};
+    for (; k + 4 <= n; k += 4, p += 16)
+      for (int j = 0; j < 4; ++j)
+        for (int c = 0; c < 4; ++c) sum[j][c] += w[k + j] * p[j * 4 + c];
+    for (; k < n; ++k, p += 4)
+      for (int c = 0; c < 4; ++c) sum[0][c] += w[k] * p[c];
+    for (int c = 0; c < 4; ++c) out[c] = (sum[0][c] + sum[1][c]) + (sum[2][c] + sum[3][c]);
   }
 }
 
