@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/fast_deflate.h"
+
 namespace vexilo::core {
 
 namespace {
@@ -12,9 +14,6 @@ namespace {
 // Pictures below this many bytes (a 128-pixel picture is 64 KB) are kept as they are.
 constexpr std::size_t kPackedBytes = 64 * 1024;
 
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 struct DecompressorFree {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -29,13 +28,11 @@ BoardHistory::KeptSlot BoardHistory::keep(SlotId id, Slot slot) {
   KeptSlot kept{id, std::move(slot), std::nullopt};
   std::optional<Bitmap>& picture = kept.slot.picture;
   if (!picture || picture->data().size() < kPackedBytes) return kept;
-  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
-  if (!compressor) return kept;
   ByteBuffer pixels = picture->data();
   const std::size_t bpp = pixelBytes(picture->format());
   for (std::size_t i = pixels.size(); i-- > bpp;) pixels[i] = static_cast<std::uint8_t>(pixels[i] - pixels[i - bpp]);
-  ByteBuffer deflated(libdeflate_deflate_compress_bound(compressor.get(), pixels.size()));
-  deflated.resize(libdeflate_deflate_compress(compressor.get(), pixels.data(), pixels.size(), deflated.data(), deflated.size()));
+  ByteBuffer deflated(deflateBound(pixels.size()));
+  deflated.resize(deflateFast(pixels, DeflateFormat::Raw, deflated.data(), deflated.size()));
   if (deflated.empty() || deflated.size() >= pixels.size()) return kept;  // kept as it is
   deflated.shrink_to_fit();
   kept.packed = KeptSlot::Packed{picture->width(), picture->height(), picture->format(), picture->palette(),

@@ -1,26 +1,17 @@
 #include "core/png_encoder.h"
 
-#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <tuple>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "core/fast_deflate.h"
 
 namespace vexilo::core {
 
 namespace {
-
-struct CompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 
 void putBE32(ByteBuffer& out, std::uint32_t v) {
   out.insert(out.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
@@ -77,63 +68,6 @@ void filterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
   std::copy(best, best + n, out + 1);
 }
 
-#if defined(__x86_64__)
-// igzip's AVX-512 code can return with the upper halves of the vector registers in use; until
-// they are cleared, every SSE instruction after it (our filters, the resampler) runs several
-// times slower.
-[[gnu::target("avx")]] void zeroUpper() { _mm256_zeroupper(); }
-void clearUpperVectorState() {
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (avx) zeroUpper();
-}
-#else
-void clearUpperVectorState() {}
-#endif
-
-// igzip's state with its level's hash and token buffers (some 360 KB): one a thread, kept, and on
-// the heap rather than in every thread's storage.
-struct IgzipState {
-  isal_zstream stream;
-  std::uint8_t levelBuffer[ISAL_DEF_LVL1_DEFAULT];
-};
-
-// The filtered rows as a zlib stream in `out` (`capacity` bytes); returns its length, 0 on
-// failure. ISA-L's igzip at its level 1 writes it three to six times as fast as libdeflate's
-// fastest level, its streams some 3 % larger. Its match finder is weaker where a picture repeats
-// itself (flat areas, patterns, 12 % larger on one corpus icon); such pictures compress to under
-// an eighth, and there libdeflate's level 1 is tried as well and the shorter stream kept.
-std::size_t zlibCompress(Bytes data, std::uint8_t* out, std::size_t capacity) {
-  if (data.size() > std::numeric_limits<std::uint32_t>::max() / 2) return 0;  // igzip counts in 32 bits
-  thread_local const std::unique_ptr<IgzipState> state(new IgzipState);
-  isal_zstream& s = state->stream;
-  isal_deflate_stateless_init(&s);
-  s.level = 1;
-  s.level_buf = state->levelBuffer;
-  s.level_buf_size = sizeof state->levelBuffer;
-  s.gzip_flag = IGZIP_ZLIB;
-  s.end_of_stream = 1;
-  s.flush = NO_FLUSH;
-  s.next_in = const_cast<std::uint8_t*>(data.data());  // igzip reads it only
-  s.avail_in = static_cast<std::uint32_t>(data.size());
-  s.next_out = out;
-  s.avail_out = static_cast<std::uint32_t>(capacity);
-  const int result = isal_deflate_stateless(&s);
-  clearUpperVectorState();
-  std::size_t written = result == COMP_OK ? s.total_out : 0;
-  if (written == 0 || written < data.size() / 8) {
-    thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
-    if (!compressor) return written;
-    const std::unique_ptr<std::uint8_t[]> other(new std::uint8_t[capacity]);
-    const std::size_t otherBytes = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), other.get(), capacity);
-    if (otherBytes != 0 && (written == 0 || otherBytes < written)) std::copy_n(other.get(), otherBytes, out), written = otherBytes;
-  }
-  return written;
-}
-
-// Room for rows that do not compress at all: stored blocks cost 5 bytes in 64 KB, Huffman codes
-// at most an eighth more.
-std::size_t zlibBound(std::size_t bytes) { return bytes + bytes / 8 + 1024; }
-
 }  // namespace
 
 ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride) {
@@ -161,9 +95,9 @@ ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int he
     filterRow(rows[y & 1].data(), rows[(y + 1) & 1].data(), rowBytes, scratch, filtered.get() + y * (rowBytes + 1));
   }
 
-  const std::size_t bound = zlibBound(filteredBytes);
+  const std::size_t bound = deflateBound(filteredBytes);
   const std::unique_ptr<std::uint8_t[]> idat(new std::uint8_t[bound]);
-  const std::size_t idatBytes = zlibCompress({filtered.get(), filteredBytes}, idat.get(), bound);
+  const std::size_t idatBytes = deflateFast({filtered.get(), filteredBytes}, DeflateFormat::Zlib, idat.get(), bound);
   if (idatBytes == 0) return {};
 
   ByteBuffer out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -1,5 +1,5 @@
-// A fast PNG writer: 8-bit RGBA, one filter chosen per row, the rows compressed by ISA-L's igzip
-// at its level 1. Its files are some 10 % larger than libpng's at zlib's level 6 and written about
+// A fast PNG writer: 8-bit RGBA, one filter chosen per row, the rows compressed by deflateFast
+// (igzip's level 1). Its files are some 10 % larger than libpng's at zlib's level 6 and written about
 // 35 times as fast (a 1024-pixel picture in about 9 ms).
 #pragma once
 
