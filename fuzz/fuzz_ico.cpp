@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the ICO decoder. Besides staying within its buffers, it must offer
 // every picture to the pair of its width class, colour then mask (a bitmap entry's square, its
 // mask 1-bit; a PNG entry's mask its grey alpha), or a 256-pixel one alone to ic256; and the
-// 32-bit family written from the bitmap entries' pictures must read back into the same ones.
+// 32-bit entry written from a bitmap entry's picture must read back as the board shows it (a
+// picture whose alpha is all 0 has none, and is written opaque).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "core/decoded_family.h"
 #include "core/icon_set.h"
+#include "core/mask_alpha.h"
 #include "win/ico_reader.h"
 #include "win/ico_writer.h"
 
@@ -49,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto file = win::writeIcoImage(board, *colour.slot);
     if (!file) std::abort();
     const core::DecodedFamily back = win::decodeIco(*file);
-    if (back.pictures.size() != 2 || back.pictures[0].bitmap != *board.slot(*colour.slot).picture) std::abort();
+    if (back.pictures.size() != 2 || back.pictures[0].bitmap != core::pictureWithMaskAlpha(board, *colour.slot))
+      std::abort();
   }
   return 0;
 }
