@@ -1,8 +1,8 @@
 // Deflate at memory speed, for pictures' bytes (PNG rows, the Undo history's pixels): ISA-L's
 // igzip at its level 1, three to six times as fast as libdeflate's fastest level with streams
 // some 3 % larger. Its match finder is weaker where a picture repeats itself (flat areas,
-// patterns: 12 % larger on one corpus icon); such data compress to under an eighth, and there
-// libdeflate's level 1 is tried as well and the shorter stream kept.
+// patterns: one corpus icon's file came out a sixth larger than libpng's); such data compress
+// to under an eighth, and there libdeflate's level 1 is tried as well and the shorter stream kept.
 #pragma once
 
 #include <cstddef>
