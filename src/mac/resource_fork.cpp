@@ -32,41 +32,48 @@ const core::ElementType* iconResourceType(core::Bytes code) {
   return nullptr;
 }
 
+// The fork header: where the data and the map begin, and their lengths.
+struct ForkHeader {
+  std::uint32_t dataStart, mapStart, dataLength, mapLength;
+};
+
+std::optional<ForkHeader> headerOf(core::Bytes fork) {
+  if (fork.size() < 16) return std::nullopt;
+  return ForkHeader{core::readBE32(fork.data()), core::readBE32(fork.data() + 4), core::readBE32(fork.data() + 8),
+                    core::readBE32(fork.data() + 12)};
+}
+
+// What every fork's header says whatever the fork's length: data and map past the header, and a
+// map as long as its fixed part.
+bool plausible(const ForkHeader& h) { return h.dataStart >= 16 && h.mapStart >= 16 && h.mapLength >= 30; }
+
+bool runsPast(const ForkHeader& h, std::size_t forkBytes) {
+  return !core::inRange(forkBytes, h.dataStart, h.dataLength) || !core::inRange(forkBytes, h.mapStart, h.mapLength);
+}
+
 }  // namespace
 
 bool isResourceFork(core::Bytes file) {
-  if (file.size() < 16 + 30) return false;
-  const std::uint32_t dataStart = core::readBE32(file.data()), mapStart = core::readBE32(file.data() + 4);
-  const std::uint32_t dataLength = core::readBE32(file.data() + 8), mapLength = core::readBE32(file.data() + 12);
-  if (dataStart < 16 || mapStart < 16 || mapLength < 30) return false;
-  if (!core::inRange(file.size(), dataStart, dataLength) || !core::inRange(file.size(), mapStart, mapLength))
-    return false;
-  const bool apart = std::uint64_t{dataStart} + dataLength <= mapStart ||
-                     std::uint64_t{mapStart} + mapLength <= dataStart;
+  const auto h = headerOf(file);
+  if (!h || !plausible(*h) || runsPast(*h, file.size())) return false;
+  const bool apart = std::uint64_t{h->dataStart} + h->dataLength <= h->mapStart ||
+                     std::uint64_t{h->mapStart} + h->mapLength <= h->dataStart;
   if (!apart) return false;
   // The map begins with a copy of the header, or with zeros where a tool left it blank.
-  const std::uint8_t* copy = file.data() + mapStart;
+  const std::uint8_t* copy = file.data() + h->mapStart;
   return std::equal(copy, copy + 16, file.data()) ||
          std::all_of(copy, copy + 16, [](std::uint8_t b) { return b == 0; });
 }
 
 namespace {
 
-core::DecodedFamily readFork(core::Bytes fork) {
+core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
   core::DecodedFamily family;
-  // An empty fork is no damage: a file without resources has one.
-  family.damaged = fork.size() < 16 && !fork.empty();
-  if (fork.size() < 16) return family;
-  const std::uint32_t dataStart = core::readBE32(fork.data());
-  const std::uint32_t mapStart = core::readBE32(fork.data() + 4);
-  const std::uint32_t dataLength = core::readBE32(fork.data() + 8);
-  const std::uint32_t mapLength = core::readBE32(fork.data() + 12);
+  const std::uint32_t dataStart = header.dataStart, mapStart = header.mapStart;
   // A header whose data or map runs past the fork: the fork was cut or overwritten.
-  if (!core::inRange(fork.size(), dataStart, dataLength) || !core::inRange(fork.size(), mapStart, mapLength))
-    family.damaged = true;
-  if (mapStart >= fork.size()) return family;
+  family.damaged = runsPast(header, fork.size());
   // The map as far as it lies inside the fork.
-  const core::Bytes map = fork.subspan(mapStart, std::min<std::size_t>(mapLength, fork.size() - mapStart));
+  const core::Bytes map = fork.subspan(mapStart, std::min<std::size_t>(header.mapLength, fork.size() - mapStart));
   if (map.size() < 30) {
     family.damaged = true;
     return family;
@@ -140,11 +147,15 @@ core::DecodedFamily readFork(core::Bytes fork) {
 }  // namespace
 
 core::DecodedFamily decodeResourceFork(core::Bytes fork) {
-  core::DecodedFamily family = readFork(fork);
-  // Bytes that do not form a Macintosh fork at all (an Apple IIgs one, a few bytes of text) hold
-  // no icons: that is no damage. A fork cut short inside its envelope is reported by the envelope.
-  if (family.pictures.empty() && !isResourceFork(fork)) family.damaged = false;
-  return family;
+  // A fork whose header is sound and whose map begins inside it but runs past its end was cut:
+  // it is read as far as it goes and is damaged, however few its bytes. Bytes that do not form a
+  // Macintosh fork at all (an empty fork, an Apple IIgs one, a few bytes of text, a map wholly
+  // past the end) hold no icons, and that is no damage: nothing is read from them, since what a
+  // header that is not one points at would change with the bytes that follow.
+  const auto header = headerOf(fork);
+  const bool cut = header && plausible(*header) && header->mapStart < fork.size() && runsPast(*header, fork.size());
+  if (cut || isResourceFork(fork)) return readFork(fork, *header);
+  return {};
 }
 
 void readResourceFork(core::CommandContext& ctx, core::Bytes fork) {

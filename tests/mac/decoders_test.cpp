@@ -386,6 +386,7 @@ TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
       {changed(map + 42, 0x00FFFFF0, 4), 0, true},    // data offset past the fork
       {changed(256, 0xFFFFFFFF, 4), 0, true},         // data length past the fork
       {changed(4, 0xFFFFFF00, 4), 0, false},          // map past the fork: no fork at all
+      {ByteBuffer(good.begin(), good.end() - 6), 0, true},  // cut inside its map: damaged
       {changed(map + 36, 0xFFE4, 2), 0, true},        // reference list before the map
       {mac::writeResourceFork({{{'I', 'C', 'N', '#'}, icn}, {{'i', 'c', 'l', '8'}, cutPacked}}), 2, true},
       {mac::writeResourceFork({{{'i', 'l', '3', '2'}, ByteBuffer(4096, 1)}, {{'l', '8', 'm', 'k'}, ByteBuffer(1024)}}), 0, false},
