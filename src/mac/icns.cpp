@@ -34,6 +34,13 @@ core::Bytes slice(core::Bytes bytes, std::size_t offset, std::size_t count) {
   return bytes.subspan(offset, std::min(count, bytes.size() - offset));
 }
 
+// The mask slot beside a colour slot, if it has one.
+std::optional<SlotId> maskOf(SlotId colour) {
+  const SlotId partner = core::slotInfo(colour).partner;
+  if (partner == colour) return std::nullopt;
+  return partner;
+}
+
 // Square sizes that have a 32-bit element.
 bool hasElement32(int size) {
   return core::findElementType(core::ElementRole::Colour, 32, size, size) != nullptr;
@@ -286,7 +293,7 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
   if (large)
     writeLargeElement(board, out, slot);
   else
-    writeElement32(board, out, slot, size, std::nullopt);
+    writeElement32(board, out, slot, size, maskOf(slot));
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
 }

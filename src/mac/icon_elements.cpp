@@ -339,18 +339,18 @@ ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<Sl
     const Bitmap shown = core::pictureWithMaskAlpha(board, colour);
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) maskPlane[std::size_t(y) * size + x] = pixelOrWhite(shown, x, y).alpha;
-  } else if (size < 128) {
-    if (mask && board.slot(*mask).depth != 0) {
-      // A 1-bit mask slot shows opaque as black, an 8-bit one as white.
-      const bool blackIsOpaque = imageops::maskBlackIsOpaque(board.slot(*mask));
-      const Bitmap& levels = picture32(board, *mask);
-      for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-          const std::uint8_t blue = pixelOrWhite(levels, x, y).blue;
-          maskPlane[std::size_t(y) * size + x] =
-              blackIsOpaque ? static_cast<std::uint8_t>(255 - blue) : blue;
-        }
-    }
+  } else if (size < 128 && mask && board.slot(*mask).depth != 0) {
+    // A mask slot that holds a mask wins over the picture's alpha: it was drawn, made or read
+    // as a mask (readers give a picture with alpha the same alpha as its mask). A 1-bit mask
+    // slot shows opaque as black, an 8-bit one as white.
+    const bool blackIsOpaque = imageops::maskBlackIsOpaque(board.slot(*mask));
+    const Bitmap& levels = picture32(board, *mask);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t blue = pixelOrWhite(levels, x, y).blue;
+        maskPlane[std::size_t(y) * size + x] =
+            blackIsOpaque ? static_cast<std::uint8_t>(255 - blue) : blue;
+      }
   } else {
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x)

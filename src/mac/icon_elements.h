@@ -89,11 +89,10 @@ void readMaskFile(core::CommandContext& ctx, const std::filesystem::path& path, 
 // picture (and the mask slot's) to 32 bits in place; an empty colour slot is given a white
 // opaque picture of its control size. `maskPlane` receives size*size bytes: for a colour picture
 // without alpha of its own whose mask is on the board, the alpha of core::pictureWithMaskAlpha
-// (whatever `mask` says); otherwise for sizes below 128
-// the mask slot's levels (255 everywhere without a mask slot, with an empty one, or when the
-// plane would be all 0), for 128 the colour picture's alpha (255 everywhere when all 0). A mask
-// slot holding an 8-bit grey mask gives its level (white opaque); one that was given a 1-bit
-// mask (black opaque) gives 255 minus it, so that opaque is 255 either way. Returns the coded
+// (whatever `mask` says); otherwise, below 128 pixels, the levels of the `mask` slot when it holds
+// a mask; otherwise the colour picture's own alpha (255 everywhere when the plane would be all
+// 0). A mask slot holding an 8-bit grey mask gives its level (white opaque); one that was given
+// a 1-bit mask (black opaque) gives 255 minus it, so that opaque is 255 either way. Returns the coded
 // red, green and blue channels, size columns and rows from the picture's top-left.
 core::ByteBuffer encodeElement32(core::IconSet& board, core::SlotId colour,
                                  std::optional<core::SlotId> mask, int size,

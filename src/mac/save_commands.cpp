@@ -7,6 +7,7 @@
 
 #include "core/file_helpers.h"
 #include "core/interaction.h"
+#include "core/mask_alpha.h"
 #include "core/save_flow.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"
@@ -45,20 +46,26 @@ core::Outcome saveFamilyAsMacBinary(core::CommandContext& ctx, int title, bool w
   return core::writeOutput(ctx, *path, macBinaryFile(data, fork, now(ctx)));
 }
 
-// The picture the ICN# element is made of, and whether it shows opaque as black.
+// The picture the ICN# element is made of, and whether it shows opaque as black. A pixel is
+// in the mask where its level is at least half.
 struct IcnSource {
   core::Bitmap picture;
   bool blackIsOpaque;
 };
 
-// im32 when it holds a picture; otherwise the mask of ic32, cut from its alpha only when ic32
-// was given a 32-bit picture: an 8-bit one widened to 32 bits by an earlier save or a copy has
-// an alpha channel that says nothing, and is keyed on white as before it was widened.
+// im32 when it holds a 1-bit mask (drawn, made or read as one); else the alpha of ic32 when it
+// has its own; else im32 when it holds a picture; otherwise the mask of ic32, cut from its alpha
+// only when ic32 was given a 32-bit picture: an 8-bit one widened to 32 bits by an earlier save
+// or a copy has an alpha channel that says nothing, and is keyed on white as before it was widened.
 std::optional<IcnSource> icnSource(core::CommandContext& ctx) {
   core::IconSet& board = ctx.board;
   const core::Slot& mask = board.slot(SlotId::im32);
-  if (mask.holdsPicture()) return IcnSource{*mask.picture, imageops::maskBlackIsOpaque(mask)};
   const core::Slot& colour = board.slot(SlotId::ic32);
+  const bool maskHeld = mask.holdsPicture();
+  if (maskHeld && imageops::maskBlackIsOpaque(mask)) return IcnSource{*mask.picture, true};
+  if (colour.holdsPicture() && core::hasOwnAlpha(*colour.picture))
+    return IcnSource{core::alphaLevels(*colour.picture), false};
+  if (maskHeld) return IcnSource{*mask.picture, false};
   if (!colour.holdsPicture()) {
     core::showMessage(ctx.prompter, ctx.langOffset, 6100);
     return std::nullopt;
@@ -100,7 +107,7 @@ std::optional<core::ByteBuffer> buildIcnElement(core::CommandContext& ctx) {
   bool any = false;
   for (int y = 0; y < 32 && y < source->picture.height(); ++y)
     for (int x = 0; x < 32 && x < source->picture.width(); ++x)
-      if (imageops::maskLevel(source->picture, x, y, source->blackIsOpaque) != 0) {
+      if (imageops::maskLevel(source->picture, x, y, source->blackIsOpaque) >= 128) {
         bits[static_cast<std::size_t>(y) * 4 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         any = true;
       }

@@ -8,6 +8,7 @@
 
 #include "core/bmp_codec.h"
 #include "core/file_io.h"
+#include "core/mask_alpha.h"
 #include "core/png_codec.h"
 
 namespace vexilo::win {
@@ -108,7 +109,9 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
   const std::size_t rowBytes = static_cast<std::size_t>(w) / 8;
   const std::size_t maskStride = (rowBytes + 3) / 4 * 4;
   const std::size_t maskSize = maskStride * static_cast<std::size_t>(w);
-  if (target->mask && kFileHeaderBytes + data.size() < pixelOffset + static_cast<unsigned>(w) * stride + maskSize) {
+  // Some writers leave out the AND mask of 32-bit entries, whose alpha says it all.
+  if (target->mask && bits != 32 &&
+      kFileHeaderBytes + data.size() < pixelOffset + static_cast<unsigned>(w) * stride + maskSize) {
     family.damaged = true;  // the AND mask is cut short
     return;
   }
@@ -154,6 +157,11 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
     family.offer(target->colour, std::move(*colour));
     return;
   }
+  // A 32-bit entry's alpha is its mask: the AND mask of most such entries says "all opaque".
+  if (core::hasOwnAlpha(*colour)) {
+    family.offerWithAlphaMask(target->colour, target->mask, std::move(*colour));
+    return;
+  }
   family.offer(target->colour, std::move(*colour));
   family.offer(target->mask, std::move(mask));
 }
@@ -166,14 +174,21 @@ core::DecodedFamily decodeIco(core::Bytes file) {
   if (file.size() < kIcoHeaderBytes) return family;
   const int count = static_cast<std::int16_t>(core::readLE16(file.data() + 4));
   if (count <= 0) return family;
-  for (int i = 0; i < count; ++i) {
-    const std::size_t at = kIcoHeaderBytes + kEntryBytes * static_cast<std::size_t>(i);
-    if (!core::inRange(file.size(), at, kEntryBytes)) {
-      family.damaged = true;  // the directory claims more entries than the file holds
-      break;
+  const std::size_t whole = (file.size() - kIcoHeaderBytes) / kEntryBytes;
+  if (whole < static_cast<std::size_t>(count)) family.damaged = true;  // more entries claimed than held
+  const std::size_t entries = std::min(whole, static_cast<std::size_t>(count));
+  // Entries of a slot's own size first: of two of equal depth the slot keeps the first, and a
+  // 24-pixel entry listed before the 32-pixel one would otherwise fill only part of ic32.
+  const auto ownSize = [](const std::uint8_t* entry) {
+    const int w = sizeFromByte(entry[0]);
+    const auto target = targetOf(w);
+    return target && core::controlSize(target->colour).width == w;
+  };
+  for (const bool first : {true, false})
+    for (std::size_t i = 0; i < entries; ++i) {
+      const std::uint8_t* entry = file.data() + kIcoHeaderBytes + kEntryBytes * i;
+      if (ownSize(entry) == first) readEntry(family, file, entry);
     }
-    readEntry(family, file, file.data() + at);
-  }
   return family;
 }
 

@@ -196,6 +196,15 @@ TEST(IcnsWrite, FamilyRoundTripsAndDecodesAlikeWithPillowAndIcns2png) {
     EXPECT_EQ(alphaOf(back.picture(colour)), alphaOf(pattern(size)));
   }
   for (int size : {256, 512, 1024}) EXPECT_EQ(back.picture(*core::colourSlotOf(size, size)), pattern(size)) << size;
+  // A slot alone: the records the family holds for it, its mask included; without a mask slot
+  // the picture's alpha is the mask.
+  for (int size : {16, 32, 48, 128}) {
+    const ByteBuffer one = *mac::writeSlotIcns(s.board, *core::colourSlotOf(size, size));
+    EXPECT_NE(std::search(file.begin(), file.end(), one.begin() + 8, one.end()), file.end()) << size;
+    core::IconSet bare;
+    bare.offerBitmap(*core::colourSlotOf(size, size), pattern(size));
+    EXPECT_EQ(mac::writeSlotIcns(bare, *core::colourSlotOf(size, size)), one) << size;
+  }
   // A large slot alone: its one element.
   const ByteBuffer alone = *mac::writeSlotIcns(s.board, SlotId::ic512);
   EXPECT_EQ(std::string(alone.begin() + 8, alone.begin() + 12), "ic09");

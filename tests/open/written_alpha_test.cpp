@@ -6,6 +6,7 @@
 
 #include "core/png_codec.h"
 #include "mac/icns.h"
+#include "mac/save_commands.h"
 #include "open/iconset.h"
 #include "open/open_command.h"
 #include "support/icns_builder.h"
@@ -25,6 +26,55 @@ void expectMaskAlpha(const std::optional<RgbaImage>& image, const core::Bitmap& 
   for (int i = 0; i < mask.width() * mask.height(); ++i)
     ASSERT_EQ(image->at(i % mask.width(), i / mask.width())[3], mask.pixel(i % mask.width(), i / mask.width()).blue ? 0 : 255) << what << " " << i;
 }
+
+
+// Compares the alpha of each written icns (inside MacBinary files too) with the .ico's own.
+constexpr std::string_view kCheckScript = R"PY(
+import glob, io, os, subprocess
+from PIL import Image, IcoImagePlugin, IcnsImagePlugin
+
+def ico_alpha(path, s):
+    ico = IcoImagePlugin.IcoFile(open(path, 'rb'))
+    entries = [e for e in ico.entry if e['dim'] == (s, s)]
+    if not entries: return None
+    depth = max(e['color_depth'] for e in entries)
+    return list(ico.getimage((s, s), depth).convert('RGBA').getchannel('A').getdata())
+
+def icns_in(data):  # the first icns found whole inside the bytes
+    at = data.find(b'icns')
+    while at >= 0:
+        n = int.from_bytes(data[at + 4:at + 8], 'big')
+        if 8 < n <= len(data) - at:
+            try:
+                IcnsImagePlugin.IcnsImageFile(io.BytesIO(data[at:at + n]))
+                return data[at:at + n]
+            except Exception: pass
+        at = data.find(b'icns', at + 1)
+
+def icns_alpha(data, s):
+    im = IcnsImagePlugin.IcnsImageFile(io.BytesIO(data))
+    if (s, s, 1) not in im.info['sizes']: return None
+    im.size = (s, s, 1); im.load()
+    return list(im.convert('RGBA').getchannel('A').getdata())
+
+def compare(what, want, got):
+    if got is None: print('DIFF', what, 'missing'); return
+    worst = max(abs(a - b) for a, b in zip(want, got))
+    print('DIFF' if worst > 1 else 'same', what, worst)
+
+for line in open('manifest'):
+    ico, n = line.rstrip('\n').split('\t')
+    subprocess.run(['icns2png', '-x', '-o', '.', n + '.icns'], capture_output=True)
+    for s in (16, 32, 48):
+        want = ico_alpha(ico, s)
+        if want is None: continue
+        if len(set(want)) > 2: print('soft', ico, s)
+        outputs = {n + '.icns': s, n + '.slot' + str(s): s, n + '.rsrc.bin': s, n + '.custom.bin': s if s > 16 else 0}
+        for out, size in outputs.items():
+            if size: compare(out + ' ' + str(s), want, icns_alpha(icns_in(open(out, 'rb').read()), s) if os.path.exists(out) else None)
+        png = '%s_%dx%dx32.png' % (n, s, s)
+        compare(png, want, list(Image.open(png).convert('RGBA').getchannel('A').getdata()) if os.path.exists(png) else None)
+)PY";
 
 }  // namespace
 
@@ -59,6 +109,41 @@ TEST(WrittenAlpha, ClassicMasksBecomeTheAlphaOfEveryWriter) {
       expectMaskAlpha(decodeWithPillow(dir / "f.iconset" / ("icon_" + size + ".png")), bits, ".iconset " + size);
     }
   }
+}
+
+// Every Mac file written from a Windows icon keeps the alpha of its 16, 32 and 48 pixel
+// entries: Pillow reads the entry the board takes (the deepest of its size) and each icns inside
+// the written files; icns2png reads the family too.
+TEST(WrittenAlpha, WindowsAlphaReachesEveryMacFile) {
+  VEXILO_REQUIRE_PILLOW();
+  VEXILO_REQUIRE_ICNS2PNG();
+  std::vector<std::filesystem::path> icos = {dataFile("peer_magick_32bit.ico"), dataFile("peer_magick_8bit.ico")};
+  if (sharedAvailable())
+    for (const char* folder : {"ico", "ico/edge"})
+      for (const auto& entry : std::filesystem::directory_iterator(sharedDir() / "corpus" / folder))
+        if (entry.path().extension() == ".ico") icos.push_back(entry.path());
+  TempDir dir;
+  std::string manifest;
+  for (std::size_t i = 0; i < icos.size(); ++i) {
+    Session s;
+    core::applyFamily(s.ctx, open::decodeIconFile(readFile(icos[i]), icos[i].string()));
+    const auto out = [&](const char* kind) { return (dir / (std::to_string(i) + kind)).string(); };
+    writeFile(out(".icns"), mac::writeIcnsFamily(s.board));
+    for (SlotId slot : {SlotId::ic16, SlotId::ic32, SlotId::ic48})
+      if (const auto one = mac::writeSlotIcns(s.board, slot); one && s.board.slot(slot).holdsPicture())
+        writeFile(out(".slot") + std::to_string(core::controlSize(slot).width), *one);
+    s.prompter.paths = {out(".rsrc.bin"), out(".custom.bin")};
+    mac::saveResourceFork(s.ctx);
+    mac::saveCustomIcon(s.ctx);
+    manifest += icos[i].string() + "\t" + std::to_string(i) + "\n";
+  }
+  writeFile(dir / "manifest", core::Bytes(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()));
+  writeFile(dir / "check.py", core::Bytes(reinterpret_cast<const std::uint8_t*>(kCheckScript.data()), kCheckScript.size()));
+  ASSERT_EQ(runCommand("cd " + shellQuote(dir.path().string()) + " && /usr/bin/python3 check.py > report"), 0);
+  const auto report = readFile(dir / "report");
+  const std::string text(report.begin(), report.end());
+  EXPECT_EQ(text.find("DIFF"), std::string::npos) << text;
+  EXPECT_NE(text.find("soft "), std::string::npos) << "no entry with levels of alpha was compared\n" << text;
 }
 
 // Against Pillow's decode of ImageMagick's 8-bit conversion of the same file, within one level.

@@ -180,12 +180,13 @@ TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
     }
     const core::DecodedFamily whole = win::decodeIco(file);
     ASSERT_EQ(whole.pictures.size(), joined.pictures.size());
-    for (std::size_t i = 0; i < whole.pictures.size(); ++i) EXPECT_TRUE(whole.pictures[i].bitmap == joined.pictures[i].bitmap);
+    EXPECT_TRUE(std::is_permutation(whole.pictures.begin(), whole.pictures.end(), joined.pictures.begin(),
+                                    [](const auto& a, const auto& b) { return a.bitmap == b.bitmap && a.slot == b.slot; }));
   }
   EXPECT_GE(compared, 60);
 }
 
-// On the board: per slot the deepest colour picture, the first mask; a file that cannot be
+// On the board: per slot the deepest colour picture, a 32-bit one with its alpha as mask; a file that cannot be
 // opened gives message 1041.
 TEST(IcoBoard, TheFileReadersPutTheFamilyOnTheBoard) {
   ByteBuffer indexed = core::encodeBmp(solid(32, 32, PixelFormat::Bits8, {9, 9, 9, 255}));
@@ -197,7 +198,8 @@ TEST(IcoBoard, TheFileReadersPutTheFamilyOnTheBoard) {
     win::readIcoBytes(s.ctx, deepFirst ? icoFile({{32, writtenEntry(32)}, {32, indexed}})
                                        : icoFile({{32, indexed}, {32, writtenEntry(32)}}));
     EXPECT_EQ(*s.board.slot(SlotId::ic32).picture, pattern(32, 32));
-    EXPECT_EQ(s.board.slot(SlotId::im32).picture->pixel(20, 20), deepFirst ? core::kBlack : core::kWhite);
+    // The 32-bit entry's alpha is its mask, whatever its AND mask and the other entry say.
+    EXPECT_EQ(s.board.slot(SlotId::im32).picture->pixel(20, 20), (Bgra{84, 84, 84, 255}));
     EXPECT_EQ(s.board.cursor(SlotId::PB32).count, 4);
   }
   TempDir dir;
@@ -241,13 +243,12 @@ TEST(IcoWriter, LayoutsByHandAndRoundTrips) {
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t at : {12, 8}) directory.push_back(core::readLE32(f4.data() + 6 + 16 * i + at));
   EXPECT_EQ(directory, (std::vector<std::uint32_t>{70, 1128, 1198, 4264, 5462, 9640, 15102, 67624}));
-  // Read back: the colour pictures in family order, each with the mask of its alpha (0 at (0, 0)).
+  // Read back: the colour pictures in family order, each with its alpha as its mask.
   const core::DecodedFamily back = win::decodeIco(f4);
   ASSERT_EQ(back.pictures.size(), 8u);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_TRUE(back.pictures[2 * i].slot == kFamily[i] && back.pictures[2 * i].bitmap == *board.slot(kFamily[i]).picture);
-    const Bitmap& mask = back.pictures[2 * i + 1].bitmap;
-    EXPECT_TRUE(mask.index(0, 0) == 1 && mask.index(1, 0) == 0 && mask.index(0, 1) == 0) << i;
+    EXPECT_EQ(back.pictures[2 * i + 1].bitmap, core::alphaLevels(*board.slot(kFamily[i]).picture)) << i;
   }
   // ic12: a 16x16 entry, the 16x12 picture in the top rows, white below; an empty slot white.
   board.offerBitmap(SlotId::ic12, solid(16, 12, PixelFormat::Bits32, {1, 2, 3, 200}));
