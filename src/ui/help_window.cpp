@@ -1,6 +1,7 @@
 #include "ui/help_window.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentWidget>
@@ -27,7 +28,16 @@ class HelpBrowser : public QTextBrowser {
  public:
   HelpBrowser(QHelpEngine& engine, QWidget* parent) : QTextBrowser(parent), engine_(engine) {
     setObjectName(QStringLiteral("HelpBrowser"));
-    setOpenExternalLinks(true);
+    // The browser's own handling gives the desktop every address that is not a file's, the
+    // manual's qthelp: pages too, which no program opens: links are followed here instead.
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+      const QString scheme = url.scheme();
+      if (scheme == QLatin1String("qthelp"))
+        setSource(url);
+      else if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+    });
   }
   QVariant loadResource(int type, const QUrl& name) override {
     if (name.scheme() == QLatin1String("qthelp")) return engine_.fileData(name);
@@ -146,9 +156,15 @@ bool HelpWindow::showContext(int context) {
     showPage(links.first().url);
     return true;
   }
-  // No such topic: the first page of the contents, if the manual has one.
-  const QList<QHelpLink> first = engine_->documentsForIdentifier(QStringLiteral("context-%1").arg(998 + context / 10000 * 10000));
-  if (!first.isEmpty()) showPage(first.first().url);
+  // No such topic: the manual's first page, whichever language's number it carries (a number of
+  // the other language's topics must not leave the page shown before).
+  for (int first : {998, 10998}) {
+    const QList<QHelpLink> page = engine_->documentsForIdentifier(QStringLiteral("context-%1").arg(first));
+    if (!page.isEmpty()) {
+      showPage(page.first().url);
+      break;
+    }
+  }
   return false;
 }
 

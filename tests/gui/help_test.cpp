@@ -1,6 +1,6 @@
 // The manual as built: each language's collection opens every topic the program asks for, in
-// its own language, its search finds the pages of a word, and its index lists keywords; the
-// shipped collection is never written.
+// its own language, its links open in the window, its search finds the pages of a word, and its
+// index lists keywords; the shipped collection is never written.
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,20 @@ QString collection(const Language& l) { return QStringLiteral(VEXILO_HELP_DIR "/
 QByteArray digest(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+// Clicks the link to `href` on the page shown, as the mouse does.
+void clickLink(QTextBrowser& browser, const QString& href) {
+  for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().anchorHref() == href) {
+        QTextCursor at(browser.document());
+        at.setPosition(it.fragment().position() + 1);
+        browser.setTextCursor(at);
+        browser.ensureCursorVisible();
+        return QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, browser.cursorRect(at).center());
+      }
+  ADD_FAILURE() << "no link to " << href.toStdString();
 }
 
 TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
@@ -63,6 +78,11 @@ TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
     viewer.showContext(collection(l).toStdString(), 998 + l.offset);
     firstPages[l.offset ? 1 : 0] = viewer.window()->browser().toPlainText();
     EXPECT_TRUE(viewer.window()->browser().documentTitle().contains(l.title));
+    // The manual's own links open in the window: a page, then a place on another page.
+    for (const char* href : {"file-menu.html", "board.html#depth"}) {
+      clickLink(viewer.window()->browser(), href);
+      EXPECT_TRUE(viewer.window()->browser().source().toString().endsWith(href)) << href;
+    }
     // A number the manual lacks, or the other language's: the first page, and said so.
     EXPECT_FALSE(viewer.window()->showContext(1003 + 10000 - l.offset));
     EXPECT_EQ(viewer.window()->browser().source().fileName(), "index.html");

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QFileDialog>
+#include <QHelpEngineCore>
+#include <QHelpLink>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -810,7 +812,7 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
 
 // In both languages at the platform's font: every size caption shows whole, clear of the cells
 // around it and drawn; every hint fits the status bar, shortened with an ellipsis if need be.
-TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
+TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguages) {
   for (int language : {core::kEnglish, core::kFrench}) {
     window->switchLanguage(language);
     const QImage shot = window->grab().toImage();
@@ -827,8 +829,12 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
         for (int x = onShot.left(); x <= onShot.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
       EXPECT_GT(dark, ink.width()) << name;
     }
-    // One access letter in every menu item, none twice in a menu (the recent files, numbered
-    // items shown only when they hold a file, aside).
+    // One access letter in every menu item, none twice in a menu, and the item's words a keyword
+    // of the manual's index in that language (the recent files, numbered items shown only when
+    // they hold a file, aside).
+    QHelpEngineCore manual(QStringLiteral(VEXILO_HELP_DIR) + (language ? "/vexilof.qhc" : "/vexiloe.qhc"));
+    manual.setReadOnly(true);
+    ASSERT_TRUE(manual.setupData());
     for (QMenu* menu : window->findChildren<QMenu*>()) {
       if (menu == window->action("Re1")->menu()) continue;
       std::set<QChar> letters;
@@ -839,6 +845,8 @@ TEST_F(WindowTest, TextsFitTheirPlaceInBothLanguages) {
         EXPECT_TRUE(at >= 0 && at + 1 < caption.size() && caption.indexOf('&', at + 1) < 0 &&
                     letters.insert(caption[at + 1].toLower()).second)
             << caption.toStdString();
+        const QString words = caption.section('\t', 0, 0).remove('&');
+        EXPECT_FALSE(manual.documentsForKeyword(words).isEmpty()) << "not in the manual: " << words.toStdString();
       }
     }
     // Every tab caption whole: no tab narrower than it asks to be.
