@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/file_helpers.h"
 #include "core/icon_set.h"
@@ -18,6 +19,7 @@ struct CommandContext {
   Settings* settings = nullptr;       // last folder and recent files; none in tools and tests
   ProgressSink* progress = nullptr;   // long copies
   std::int32_t timeZoneShift = 0;     // seconds east of UTC, for Macintosh dates
+  std::string* written = nullptr;     // where given, the path of the file or folder last written
 };
 
 }  // namespace vexilo::core

@@ -1,5 +1,7 @@
 #include "core/edit_commands.h"
 
+#include <utility>
+
 namespace vexilo::core {
 
 bool cutSlot(IconSet& board, Clipboard& clipboard, SlotId id) {
@@ -41,6 +43,16 @@ void wipeOut(IconSet& board, MainTab tab) {
       break;
     case MainTab::Palettes: break;
   }
+}
+
+void wipeEverything(IconSet& board) {
+  IconSet fresh;
+  fresh.select(board.selected());
+  for (SlotId id : kPalettes) {
+    fresh.slot(id) = board.slot(id);
+    if (board.paletteDrawn(id)) fresh.setPaletteDrawn(id);
+  }
+  board = std::move(fresh);
 }
 
 }  // namespace vexilo::core

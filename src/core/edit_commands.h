@@ -23,4 +23,8 @@ bool pasteSlot(IconSet& board, const Clipboard& clipboard, SlotId id);
 // empties the three large slots on theirs; the palettes cannot be wiped.
 void wipeOut(IconSet& board, MainTab tab);
 
+// File > New: every slot but the palettes emptied, the pasteboards reset, no source picture; the
+// selection and the palettes' swatches stay.
+void wipeEverything(IconSet& board);
+
 }  // namespace vexilo::core

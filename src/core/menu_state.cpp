@@ -33,9 +33,21 @@ ItemStates editMenuStatesOfTab(const MenuInput& in) {
 
 }  // namespace
 
-ItemStates fileMenuStates(const MenuInput& in) {
-  return {{"S", anyBoardSlotFilled(in.board) || anyFilled(in.board, kLargeSlots)}};
+bool holdsSavedPictures(const IconSet& board) {
+  return anyBoardSlotFilled(board) || anyFilled(board, kLargeSlots);
 }
+
+bool wipeLeavesSavedPictures(const IconSet& board, MainTab tab) {
+  switch (tab) {
+    case MainTab::Board: return anyFilled(board, kLargeSlots);
+    case MainTab::Large: return anyBoardSlotFilled(board);
+    case MainTab::Pasteboard:
+    case MainTab::Palettes: break;
+  }
+  return holdsSavedPictures(board);
+}
+
+ItemStates fileMenuStates(const MenuInput& in) { return {{"S", holdsSavedPictures(in.board)}}; }
 
 ItemStates editMenuStates(const MenuInput& in) {
   ItemStates states = editMenuStatesOfTab(in);

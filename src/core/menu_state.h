@@ -28,6 +28,11 @@ struct ItemState {
 };
 using ItemStates = std::vector<ItemState>;
 
+// Whether a picture lies where a save of the family takes it: a board slot or a large slot.
+bool holdsSavedPictures(const IconSet& board);
+// Whether Wipe Out on `tab` leaves such pictures on the other tabs.
+bool wipeLeavesSavedPictures(const IconSet& board, MainTab tab);
+
 // File menu opening: Save needs a picture on the board or in a large slot, whatever tab is shown.
 ItemStates fileMenuStates(const MenuInput& in);
 // Edit menu opening. Copy is left as it was away from the board tab.

@@ -18,7 +18,10 @@ Outcome refuseEmptyOutput(CommandContext& ctx) {
 }
 
 Outcome writeOutput(CommandContext& ctx, const std::string& path, Bytes bytes) {
-  if (replaceFileContents(path, bytes)) return Outcome::Written;
+  if (replaceFileContents(path, bytes)) {
+    if (ctx.written) *ctx.written = path;
+    return Outcome::Written;
+  }
   showFileError(ctx.prompter, ctx.langOffset, path);
   return Outcome::Failed;
 }

@@ -21,8 +21,8 @@ enum class Outcome {
 // No. The path to write, or nothing when the command should stop.
 std::optional<std::string> chooseSaveTarget(CommandContext& ctx, const FileDialogRequest& dialog);
 
-// Writes the output as a whole (see replaceFileContents); when that fails, shows message 1041
-// with the path.
+// Writes the output as a whole (see replaceFileContents), its path then in ctx.written; when that
+// fails, shows message 1041 with the path.
 Outcome writeOutput(CommandContext& ctx, const std::string& path, Bytes bytes);
 
 // For an output that would hold no picture (an .ico of no entry, an icns of no element, a slot

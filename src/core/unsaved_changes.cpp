@@ -1,11 +1,12 @@
 #include "core/unsaved_changes.h"
 
+#include "core/menu_state.h"
 #include "core/string_table.h"
 
 namespace vexilo::core {
 
 bool mayLoseChanges(CommandContext& ctx, BoardHistory& history, const std::function<Outcome()>& save) {
-  if (!history.isModified()) return true;
+  if (!history.isModified() || !holdsSavedPictures(ctx.board)) return true;
   switch (ctx.prompter.askSaveChanges(loadLocalString(7103, ctx.langOffset))) {
     case SaveAnswer::Discard: return true;
     case SaveAnswer::Cancel: return false;

@@ -126,6 +126,7 @@ core::Outcome writeIconsetFolder(core::CommandContext& ctx, const fs::path& path
       outcome = core::Outcome::Failed;
     }
   }
+  if (outcome == core::Outcome::Written && ctx.written) *ctx.written = path.string();
   return outcome;
 }
 

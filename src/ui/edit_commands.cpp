@@ -4,6 +4,8 @@
 
 #include "core/edit_commands.h"
 #include "core/interaction.h"
+#include "core/menu_state.h"
+#include "core/string_table.h"
 #include "imageops/colour_depth.h"
 #include "imageops/premultiply.h"
 #include "imageops/rotation.h"
@@ -56,7 +58,12 @@ void installEditCommands(MainWindow& window) {
   });
   w->setCommand("V", [=] { core::pasteSlot(board(), QtClipboard(), selected()); });
   w->setCommand("PV", [=] { core::pasteSlot(board(), QtClipboard(), popup()); });
-  w->setCommand("Eff", [=] { core::wipeOut(board(), w->shownTab()); });
+  w->setCommand("Eff", [=] {
+    core::wipeOut(board(), w->shownTab());
+    // An empty board is nothing to save (closing then asks nothing); pictures left elsewhere are.
+    if (core::holdsSavedPictures(board()))
+      w->showStatus(QString::fromStdString(core::loadLocalString(7556, w->langOffset())));
+  });
 
   using imageops::Turn;
   for (const auto& [name, how] :

@@ -11,10 +11,12 @@ namespace vexilo::ui {
 struct ShownChange {
   core::MainTab tab;
   int page = 0;  // the pasteboard or large size of that tab that changed first
+  bool sourceAlone = false;  // only the source picture changed: it fills no slot
 };
 
 // The board's slots first, then the large sizes, then the pasteboards, then a new source picture
-// alone (on the board, for Create All Sizes); none when nothing changed.
+// alone (the board, where Create All Sizes puts it; the picture itself wants showing apart);
+// none when nothing changed.
 std::optional<ShownChange> tabShowingChanges(const core::IconSet& before, const core::IconSet& after);
 
 }  // namespace vexilo::ui

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/edit_commands.h"
 #include "core/file_helpers.h"
 #include "core/help_path.h"
 #include "core/string_table.h"
@@ -105,7 +106,7 @@ constexpr Label kLabels[] = {
     {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
     {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
     {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},  {"Iset", 7230, 0},  {"PCp", 7217, 7218},
-    {"WSz", 7401, 7404},  {"WSb", 7402, 7405},  {"WSw", 7403, 7406},
+    {"WSz", 7401, 7404},  {"WSb", 7402, 7405},  {"WSw", 7403, 7406},  {"Nw", 7550, 7551},
 };
 
 // The cells of the board: slot, band, x of the frame panel, frame panel name.
@@ -203,9 +204,9 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   for (QTabWidget* pages : {pagePB_, pageLarge_})
     connect(pages, &QTabWidget::currentChanged, this, [this] { updateEditItems(); });
 
+  // Import adds to the board, one step to take back: nothing to ask first.
   setCommand("O", [this] {
     core::CommandContext ctx = context();
-    if (!mayReplaceBoard()) return;
     if (const auto path = open::askFileToImport(ctx)) {
       pageMain_->setCurrentIndex(0);
       openIconFile(*path);
@@ -219,10 +220,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   };
   for (const auto& [name, command] : contextCommands) {
     const bool family = std::string_view(name) == "DatF" || std::string_view(name) == "ResF" || std::string_view(name) == "F2";
-    setCommand(name, [this, command, family] {
-      core::CommandContext ctx = context();
-      if (command(ctx) == core::Outcome::Written && family) boardSaved();
-    });
+    setCommand(name, [this, command, family] { runSave(command, family); });
   }
   installEditCommands(*this);
   installHelpCommands(*this, help_);
@@ -235,10 +233,11 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
     if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
   });
   setCommand("Iset", [this] {
-    core::CommandContext ctx = context();
-    if (open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0)) == core::Outcome::Written)
-      boardSaved();
+    runSave([this](core::CommandContext& ctx) {
+      return open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
+    }, true);
   });
+  setCommand("Nw", [this] { newBoard(); });
   setCommand("Q", [this] { close(); });
   setCommand("Und", [this] { history_.undo(board_); });
   setCommand("Red", [this] { history_.redo(board_); });
@@ -305,8 +304,9 @@ void MainWindow::buildBoardTab(QWidget* page) {
     frames_[at(cell.slot)] = frame;
     connectView(view);
   }
-  // Each band's caption sits in the gap between its left and right cells, in a face small
-  // enough for the whole caption to show there.
+  // Each band's caption sits in the gap between its left and right cells, all in one face,
+  // small enough for every whole caption to show in its gap.
+  QFont face = font();
   for (int b = 0; b < 4; ++b) {
     const int middle = band[b]->width() / 2;
     int left = 0, right = band[b]->width();
@@ -319,12 +319,11 @@ void MainWindow::buildBoardTab(QWidget* page) {
         right = std::min(right, r.left());
     }
     caption[b]->setGeometry(left, 0, right - left, kBandHeights[b]);
-    QFont face = font();
     auto tooWide = [&] { return QFontMetrics(face).boundingRect(caption[b]->text()).width() > right - left - 2; };
     if (tooWide()) face.setStretch(QFont::Condensed);
     while (tooWide() && face.pixelSize() > 8) face.setPixelSize(face.pixelSize() - 1);
-    caption[b]->setFont(face);
   }
+  for (QLabel* label : caption) label->setFont(face);
 
   progress_ = new QProgressBar(page);
   progress_->setObjectName("Progress");
@@ -379,6 +378,11 @@ void MainWindow::viewSlot(SlotId id) {
   viewer_->showSlot(id, langOffset_);
 }
 
+void MainWindow::viewSource() {
+  if (!viewer_) viewer_ = new PictureViewer(board_, this);
+  viewer_->showSource(langOffset_);
+}
+
 QAction* MainWindow::addItem(QMenu* menu, const char* name) {
   auto* item = menu->addAction(QString());
   item->setObjectName(name);
@@ -408,6 +412,7 @@ void MainWindow::buildMenus() {
   };
 
   QMenu* file = topMenu("F1");
+  addItem(file, "Nw");
   addItem(file, "O")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   QMenu* save = addSubmenu(file, "S");
   QMenu* mac = addSubmenu(save, "IcoF");
@@ -615,8 +620,8 @@ void MainWindow::runCommand(const QString& name) {
   auto it = commands_.find(name);
   if (it != commands_.end()) {
     // Every command that changes the board is one step to take back; Undo and Redo move
-    // through the steps themselves.
-    const bool step = name != QLatin1String("Und") && name != QLatin1String("Red");
+    // through the steps themselves, and New starts a history of its own.
+    const bool step = name != QLatin1String("Und") && name != QLatin1String("Red") && name != QLatin1String("Nw");
     if (step) history_.begin(board_);
     it->second();
     if (step) history_.commit(board_);
@@ -627,12 +632,48 @@ void MainWindow::runCommand(const QString& name) {
 
 bool MainWindow::mayReplaceBoard() {
   core::CommandContext ctx = context();
-  return core::mayLoseChanges(ctx, history_, [this, &ctx] {
+  return core::mayLoseChanges(ctx, history_, [this] {
     history_.begin(board_);  // writing converts pictures to 32 bits: a step like any other
-    const core::Outcome outcome = mac::saveDataFork(ctx);
+    const core::Outcome outcome = runSave(mac::saveDataFork, false);
     history_.commit(board_);
     return outcome;
   });
+}
+
+core::Outcome MainWindow::runSave(const std::function<core::Outcome(core::CommandContext&)>& command, bool family) {
+  std::string written;
+  core::CommandContext ctx = context();
+  ctx.written = &written;
+  const core::Outcome outcome = command(ctx);
+  if (outcome != core::Outcome::Written) return outcome;
+  if (family) boardSaved();
+  if (!written.empty()) {
+    // A folder (an .iconset) counts the files in it.
+    const std::filesystem::path path(written);
+    std::error_code ec;
+    std::uintmax_t bytes = 0;
+    if (std::filesystem::is_directory(path, ec)) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec))
+        if (entry.is_regular_file(ec)) bytes += entry.file_size(ec);
+    } else {
+      bytes = std::filesystem::file_size(path, ec);
+    }
+    const QLocale locale(langOffset_ == core::kFrench ? QLocale::French : QLocale::English);
+    showStatus(text(7554, langOffset_)
+                   .arg(QString::fromStdString(path.filename().string()), locale.toString(qulonglong(bytes))));
+  }
+  return outcome;
+}
+
+void MainWindow::newBoard() {
+  if (!mayReplaceBoard()) return;
+  core::wipeEverything(board_);
+  history_ = core::BoardHistory{};
+  lastImported_.clear();
+  statusPanel_->clear();
+  statusPanel_->setToolTip(QString());
+  statusBar()->clearMessage();
+  if (viewer_) viewer_->refresh();
 }
 
 void MainWindow::setCommand(const QString& name, std::function<void()> command) {
@@ -706,13 +747,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::displayHint(const QString& hint) {
   if (hint.isEmpty()) {
     statusBar()->clearMessage();  // back to the panel
+    statusBar()->setToolTip(QString());
   } else if (hint.startsWith(QLatin1Char('.'))) {
-    // One text across the whole bar, shortened with an ellipsis when it is longer.
-    QStatusBar* bar = statusBar();
-    const int room = bar->width() - 2 * bar->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 8;
-    bar->showMessage(bar->fontMetrics().elidedText(hint.mid(1), Qt::ElideRight, room));
+    showStatus(hint.mid(1));
   }
   // Other hints are tool tips only.
+}
+
+void MainWindow::showStatus(const QString& message) {
+  // One text across the whole bar, shortened with an ellipsis when it is longer.
+  QStatusBar* bar = statusBar();
+  const int room = bar->width() - 2 * bar->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 8;
+  bar->showMessage(bar->fontMetrics().elidedText(message, Qt::ElideRight, room));
+  bar->setToolTip(message);
 }
 
 void MainWindow::applyLanguage() {
@@ -779,7 +826,7 @@ void MainWindow::reopen(int item) {
     }
     return;
   }
-  if (mayReplaceBoard()) openIconFile(*path);
+  openIconFile(*path);
 }
 
 void MainWindow::openIconFile(const std::string& path) {
@@ -806,13 +853,23 @@ void MainWindow::openIconFile(const std::string& path) {
   core::CommandContext ctx = context();
   history_.begin(board_);  // each file read is a step of its own
   const core::IconSet before = board_;
-  core::applyFamily(ctx, reading.get());
+  const core::DecodedFamily family = reading.get();
+  core::applyFamily(ctx, family);
   history_.commit(board_);
   lastImported_ = path;
+  // Whatever the file gave comes into view, and a picture that fills no slot is said to wait
+  // for Create All Sizes; a file that changed nothing and said nothing is said to.
   if (const auto shown = tabShowingChanges(before, board_)) {
     if (shown->tab == core::MainTab::Large) pageLarge_->setCurrentIndex(shown->page);
     if (shown->tab == core::MainTab::Pasteboard) pagePB_->setCurrentIndex(shown->page);
     pageMain_->setCurrentIndex(static_cast<int>(shown->tab));
+    if (shown->sourceAlone) {
+      const core::Bitmap& source = *board_.sourcePicture();
+      showStatus(text(7552, langOffset_).arg(source.width()).arg(source.height()));
+      viewSource();
+    }
+  } else if (family.messages.empty()) {
+    showStatus(text(7553, langOffset_));
   }
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
@@ -858,7 +915,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (files.isEmpty()) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
-  if (mayReplaceBoard()) openIconFiles(files);
+  openIconFiles(files);
 }
 
 core::CommandContext MainWindow::context() {
@@ -973,6 +1030,8 @@ void MainWindow::updateEditItems() {
   // The Edit items' shortcuts act without the menu opening: their states follow the board, the
   // selection and the tab at once.
   applyStates(core::editMenuStates(menuInput()));
+  // Wipe Out says when the other tabs keep pictures that a save still writes.
+  action("Eff")->setStatusTip(text(core::wipeLeavesSavedPictures(board_, shownTab()) ? 7555 : 6626, langOffset_));
   action("Und")->setEnabled(history_.canUndo());
   action("Red")->setEnabled(history_.canRedo());
 }

@@ -21,6 +21,7 @@
 #include "core/icon_set.h"
 #include "core/interaction.h"
 #include "core/menu_state.h"
+#include "core/save_flow.h"
 #include "core/settings.h"
 
 class QAction;
@@ -90,13 +91,20 @@ class MainWindow : public QMainWindow {
   // Called by a command that wrote the whole family: once the command's step is made, the
   // board counts as saved.
   void boardSaved() { savedInCommand_ = true; }
-  // Whether the board's unsaved changes may go (closing, importing over it): the question
-  // Save, Discard, Cancel when there are any; Save writes the icns family.
+  // Whether the board's unsaved changes may go (closing, File > New): the question Save,
+  // Discard, Cancel when there are any; Save writes the icns family.
   bool mayReplaceBoard();
+  // Runs a command that writes a file; once written, the status bar names it with its size, and
+  // a `family` written leaves the board saved.
+  core::Outcome runSave(const std::function<core::Outcome(core::CommandContext&)>& command, bool family);
+  // A message across the status bar, shortened to fit; the whole text as the bar's tip.
+  void showStatus(const QString& message);
 
   void selectSlot(core::SlotId id);
   // The slot's picture in the viewer window, at real size or zoomed.
   void viewSlot(core::SlotId id);
+  // The board's source picture there.
+  void viewSource();
   PictureViewer* viewer() const { return viewer_; }
   // Readies the pop-up menu for `id`, as opening it there does: the image its commands act on
   // and the states of its items.
@@ -159,6 +167,8 @@ class MainWindow : public QMainWindow {
   void onPagePalChanged(int index);
   void drawVisiblePalette();
   void reopen(int item);
+  // File > New: every tab emptied, the history and the imported name forgotten.
+  void newBoard();
   // What the enabling rules of the menus look at.
   core::MenuInput menuInput() const;
   void applyStates(const core::ItemStates& states);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -88,7 +89,18 @@ PictureViewer::PictureViewer(const core::IconSet& board, QWidget* parent)
 
 void PictureViewer::showSlot(core::SlotId id, int langOffset) {
   id_ = id;
+  source_ = false;
   langOffset_ = langOffset;
+  present();
+}
+
+void PictureViewer::showSource(int langOffset) {
+  source_ = true;
+  langOffset_ = langOffset;
+  if (board_.sourcePicture()) present();
+}
+
+void PictureViewer::present() {
   refresh();
   show();
   raise();
@@ -102,6 +114,16 @@ void PictureViewer::showSlot(core::SlotId id, int langOffset) {
 }
 
 void PictureViewer::refresh() {
+  if (source_) {
+    if (!board_.sourcePicture()) {  // File > New took it away
+      close();
+      return;
+    }
+    image_ = shownImage(board_.sourcePicture().get(), board_.sourcePicture()->width(), board_.sourcePicture()->height());
+    applyTexts();
+    setZoom(zoom_);
+    return;
+  }
   const core::Slot& slot = board_.slot(id_);
   // A picture at its own size (a large slot's too); an empty slot at its control's size.
   const core::SlotSize control = core::controlSize(id_);
@@ -113,29 +135,38 @@ void PictureViewer::refresh() {
 }
 
 void PictureViewer::applyTexts() {
-  setWindowTitle(slotCaption(id_, board_.slot(id_), langOffset_));
+  setWindowTitle(source_ ? text(7557, langOffset_).arg(image_.width()).arg(image_.height())
+                         : slotCaption(id_, board_.slot(id_), langOffset_));
   for (int k = 0; k < 4; ++k) buttons_[k]->defaultAction()->setText(text(7210 + k, langOffset_));
   for (int k = 0; k < 4; ++k)
     buttons_[k]->setToolTip(QString(text(7210 + k, langOffset_)).remove(QLatin1Char('&')) + QStringLiteral(" (") +
                             buttons_[k]->defaultAction()->shortcut().toString(QKeySequence::NativeText) + ')');
 }
 
-void PictureViewer::setZoom(double zoom) {
+void PictureViewer::setZoom(double zoom, std::optional<QPointF> at) {
+  QWidget* viewport = scroll_->viewport();
+  const QPointF anchor = at.value_or(QPointF(viewport->width() / 2.0, viewport->height() / 2.0));
+  // The picture's point under the anchor, in the picture's pixels.
+  const QPointF onPicture = (anchor - QPointF(canvas_->pos())) / zoom_;
   zoom_ = std::clamp(zoom, kSteps[0] / 100.0, kSteps[std::size(kSteps) - 1] / 100.0);
   canvas_->resize(std::max(1, int(std::lround(image_.width() * zoom_))),
                   std::max(1, int(std::lround(image_.height() * zoom_))));
+  // Scrolled so that it lies under the anchor again (where the canvas is larger than the view;
+  // a smaller one stays centred).
+  scroll_->horizontalScrollBar()->setValue(int(std::lround(onPicture.x() * zoom_ - anchor.x())));
+  scroll_->verticalScrollBar()->setValue(int(std::lround(onPicture.y() * zoom_ - anchor.y())));
   zoomLabel_->setText(text(7214, langOffset_).arg(std::lround(zoom_ * 100)));
   canvas_->update();
 }
 
-void PictureViewer::zoomIn() {
+void PictureViewer::zoomIn(std::optional<QPointF> at) {
   for (int step : kSteps)
-    if (step > std::lround(zoom_ * 100)) return setZoom(step / 100.0);
+    if (step > std::lround(zoom_ * 100)) return setZoom(step / 100.0, at);
 }
 
-void PictureViewer::zoomOut() {
+void PictureViewer::zoomOut(std::optional<QPointF> at) {
   for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it)
-    if (*it < std::lround(zoom_ * 100)) return setZoom(*it / 100.0);
+    if (*it < std::lround(zoom_ * 100)) return setZoom(*it / 100.0, at);
 }
 
 void PictureViewer::fitToWindow() {
@@ -148,8 +179,10 @@ bool PictureViewer::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {
-      if (wheel->angleDelta().y() > 0) zoomIn();
-      if (wheel->angleDelta().y() < 0) zoomOut();
+      auto* from = static_cast<QWidget*>(watched);
+      const QPointF at = scroll_->viewport()->mapFromGlobal(from->mapToGlobal(wheel->position()));
+      if (wheel->angleDelta().y() > 0) zoomIn(at);
+      if (wheel->angleDelta().y() < 0) zoomOut(at);
       return true;
     }
   }

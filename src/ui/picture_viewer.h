@@ -1,9 +1,13 @@
-// A window that shows one slot's picture at real size or zoomed, over the checkerboard: 1:1, fit
-// to the window, zoom in and out (Ctrl+wheel, Ctrl+plus/minus); the slot's caption as its title.
+// A window that shows one slot's picture, or the board's source picture, at real size or zoomed,
+// over the checkerboard: 1:1, fit to the window, zoom in and out (Ctrl+wheel about the pointer,
+// Ctrl+plus/minus about the centre); the slot's caption as its title.
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
+
+#include <optional>
 
 #include "core/icon_set.h"
 
@@ -23,14 +27,19 @@ class PictureViewer : public QWidget {
 
   // Shows `id` (1:1, or fitted when it would not fit the screen) in the language of `langOffset`.
   void showSlot(core::SlotId id, int langOffset);
+  // The same for the source picture the last import kept; closes when there is none.
+  void showSource(int langOffset);
+  bool showsSource() const { return source_; }
   // The board changed: the picture and the title again, the zoom kept.
   void refresh();
 
   core::SlotId slotId() const { return id_; }
   double zoom() const { return zoom_; }
-  void setZoom(double zoom);
-  void zoomIn();
-  void zoomOut();
+  // The picture's point under `at` (in the scrolled area's viewport) stays there; by default the
+  // viewport's centre.
+  void setZoom(double zoom, std::optional<QPointF> at = std::nullopt);
+  void zoomIn(std::optional<QPointF> at = std::nullopt);
+  void zoomOut(std::optional<QPointF> at = std::nullopt);
   void fitToWindow();
   QWidget* canvas() const { return canvas_; }
 
@@ -39,9 +48,11 @@ class PictureViewer : public QWidget {
 
  private:
   void applyTexts();
+  void present();
 
   const core::IconSet& board_;
   core::SlotId id_ = core::SlotId::ic128;
+  bool source_ = false;
   int langOffset_ = 0;
   QImage image_;
   double zoom_ = 1;

@@ -29,7 +29,7 @@ QImage renderSlot(const core::Slot& slot, core::SlotSize size) {
 
 namespace {
 
-// The large slots are shown whole within a pasteboard's sheet, scaled down.
+// The large slots are shown whole within their sheet: reduced to this when larger, never enlarged.
 constexpr int kLargestShown = 320;
 
 }  // namespace
@@ -38,7 +38,7 @@ SlotView::SlotView(const core::IconSet& board, core::SlotId id, QWidget* parent)
     : QWidget(parent), board_(board), id_(id) {
   const core::SlotSize size = core::controlSize(id);
   if (core::isLargeSlot(id))
-    setFixedSize(kLargestShown, kLargestShown);
+    setFixedSize(std::min(size.width, kLargestShown), std::min(size.height, kLargestShown));
   else
     setFixedSize(size.width, size.height);
   setObjectName(QString::fromLatin1(core::slotName(id).data(),

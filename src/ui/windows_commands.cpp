@@ -12,18 +12,14 @@ namespace vexilo::ui {
 
 void installWindowsCommands(MainWindow& window) {
   const auto install = [&window](const char* name, core::Outcome (*command)(core::CommandContext&)) {
-    window.setCommand(name, [&window, command] {
-      core::CommandContext ctx = window.context();
-      command(ctx);
-    });
+    window.setCommand(name, [&window, command] { window.runSave(command, false); });
   };
   // Save > Windows Icon writes the board's sizes, or Windows' own when Options says so.
   window.setCommand("Wic", [&window] {
-    core::CommandContext ctx = window.context();
-    const core::Outcome outcome = window.settings().readWindowsIcoSizes()
-                                      ? open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false)
-                                      : win::wicClick(ctx);
-    if (outcome == core::Outcome::Written) window.boardSaved();
+    window.runSave([&window](core::CommandContext& ctx) {
+      return window.settings().readWindowsIcoSizes() ? open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false)
+                                                     : win::wicClick(ctx);
+    }, true);
   });
   window.setCommand("WSb", [&window] { window.settings().writeWindowsIcoSizes(false); });
   window.setCommand("WSw", [&window] { window.settings().writeWindowsIcoSizes(true); });

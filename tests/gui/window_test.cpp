@@ -103,10 +103,12 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(w.action(item)->isEnabled()) << item;
     w.action(item)->trigger();
   }
+  // Import adds to the board: it asks nothing, whatever changes the board holds.
   void import(ui::MainWindow& w, const std::filesystem::path& path) {
-    if (w.history().isModified()) prompter.saveAnswers.push_back(core::SaveAnswer::Discard);
+    const std::size_t asked = prompter.questions.size();
     prompter.paths.push_back(path.string());
     choose(w, "F1", "O");
+    EXPECT_EQ(prompter.questions.size(), asked);
     // The whole path as the panel's tip, its text shortened in the middle to fit the panel.
     const QLabel* panel = w.statusPanel();
     EXPECT_EQ(panel->toolTip().toStdString(), path.string());
@@ -184,6 +186,11 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   choose(w, nullptr, "PV", SlotId::icNB);
   EXPECT_EQ(w.board().slot(SlotId::icNB).picture, blackWhite.picture) << "1 bit kept";
   const core::IconSet edited = w.board();
+  const std::size_t steps = w.history().undoSteps();
+  import(w, test::dataFile("is32.icns"));
+  EXPECT_EQ(w.history().undoSteps(), steps + 1);
+  choose(w, "E", "Und");
+  for (std::size_t i = 0; i < core::kSlotCount; ++i) EXPECT_TRUE(w.board().slot(SlotId(i)) == edited.slot(SlotId(i))) << i;
 
   // Every save command: File > Save for the family, the pop-up's Save Image As on the 32x32
   // image ("Ress" always adds ".bin"); each output read by a new window.
@@ -197,6 +204,8 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
     prompter.paths.push_back((dir / name).string());
     choose(w, i < 4 ? "F1" : "IS", item.c_str(), i < 4 ? std::nullopt : std::optional(SlotId::ic32));
     if (item == "Ress") name += ".bin";
+    EXPECT_EQ(w.iconBar()->toolTip(), QString("Saved %1 (%2 bytes)").arg(QString::fromStdString(name),
+              QLocale(QLocale::English).toString(qulonglong(std::filesystem::file_size(dir / name)))));
     auto reader = open();
     import(*reader, dir / name);
     read.emplace(name, reader->board());
@@ -234,22 +243,33 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
     EXPECT_TRUE(again->board().slot(SlotId::ic32).filled() == (tab != 0) &&
                 again->board().slot(SlotId::PB32).filled() == (tab == 2)) << tab;
   }
+  EXPECT_TRUE(again->close() && prompter.questions.empty()) << "an empty board is nothing to save";
 }
 
-// A logo of no icon size goes whole to Create All Sizes; each import brings its tab to the front.
+// A logo of no icon size goes whole to Create All Sizes, shown in the viewer and told in the
+// status bar; each import brings its tab to the front. File > New asks, then empties every tab.
 TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   ui::MainWindow& w = *window;
-  test::writeFile(dir / "logo.png", *core::encodePng(test::solid(600, 600, PixelFormat::Bits32, {0, 90, 200, 255})));
+  test::writeFile(dir / "logo.png", *core::encodePng(test::solid(600, 400, PixelFormat::Bits32, {0, 90, 200, 255})));
   w.pageMain()->setCurrentIndex(2);
   import(w, dir / "logo.png");
   EXPECT_EQ(w.pageMain()->currentIndex(), 0);
+  EXPECT_TRUE(w.viewer() && w.viewer()->isVisible() && w.viewer()->windowTitle() == QString::fromUtf8("Source picture, 600×400"));
+  EXPECT_EQ(w.iconBar()->toolTip(), QString::fromUtf8("600×400 picture: Create All Sizes makes every size of it."));
   choose(w, "E", "CAS");
   for (SlotId id : core::kSquareColourSlots)
     EXPECT_EQ(w.board().slot(id).holdsPicture(), id != SlotId::ic1024) << core::slotName(id);
-  EXPECT_EQ(w.board().slot(SlotId::ic512).picture->pixel(511, 0), (core::Bgra{0, 90, 200, 255}));
+  EXPECT_EQ(w.board().slot(SlotId::ic512).picture->pixel(511, 256), (core::Bgra{0, 90, 200, 255}));
   test::writeFile(dir / "big.png", *core::encodePng(test::solid(1024, 1024, PixelFormat::Bits32, {1, 2, 3, 255})));
   import(w, dir / "big.png");
   EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
+  prompter.saveAnswers = {core::SaveAnswer::Discard};
+  choose(w, "F1", "Nw");
+  EXPECT_EQ(prompter.questions, std::vector{core::loadLocalString(7103, 0)});
+  const core::IconSet fresh;
+  for (std::size_t i = 0; i < core::kSlotCount; ++i)
+    EXPECT_TRUE(std::ranges::count(core::kPalettes, SlotId(i)) || w.board().slot(SlotId(i)) == fresh.slot(SlotId(i))) << i;
+  EXPECT_FALSE(w.board().sourcePicture() || w.history().isModified() || w.viewer()->isVisible());
 }
 
 // The viewer from the pop-up, Enter and a double click; its zoom steps by keys and Ctrl+wheel;
@@ -270,9 +290,9 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::ControlModifier) {
     return [=] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
   };
-  const auto wheel = [&](int delta) {
+  const auto wheel = [&](int delta, QPointF at = QPointF(5, 5)) {
     return [=] {
-      QWheelEvent event(QPointF(5, 5), QPointF(5, 5), {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
+      QWheelEvent event(at, at, {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
                         Qt::NoScrollPhase, false);
       QCoreApplication::sendEvent(viewer->canvas(), &event);
     };
@@ -289,6 +309,16 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   EXPECT_TRUE(fit > 8 && 32 * fit <= viewer->canvas()->parentWidget()->width()) << fit;
   const double next = zoomAfter(key(Qt::Key_Plus));  // the next step up
   EXPECT_TRUE(next > fit && next < fit * 1.5) << next;
+  // The wheel zooms about the pointer, the keys about the centre: the picture's point there stays.
+  const auto under = [&](QPointF onPicture) { return viewer->canvas()->mapTo(viewer->canvas()->parentWidget(), onPicture * viewer->zoom()); };
+  viewer->setZoom(24);
+  const QPointF pointed = under({6, 19});
+  zoomAfter(wheel(120, QPointF(6, 19) * 24));
+  EXPECT_LE((under({6, 19}) - pointed).manhattanLength(), 1);
+  const QPointF centre = QRectF(viewer->canvas()->parentWidget()->rect()).center();
+  const QPointF middle = (centre - viewer->canvas()->pos()) / viewer->zoom();
+  zoomAfter(key(Qt::Key_Minus));
+  EXPECT_LE((under(middle) - centre).manhattanLength(), 1);
   key(Qt::Key_Escape, Qt::NoModifier)();
   EXPECT_FALSE(viewer->isVisible());
   w.runCommand("FR");
@@ -436,7 +466,8 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
   EXPECT_EQ(w.pageMain()->tabText(3), "Large Sizes");
   for (SlotId id : core::kLargeSlots) {
     EXPECT_EQ(w.board().slot(id).depth, 7);
-    EXPECT_EQ(w.slotView(id)->size(), QSize(320, 320));
+    const int side = std::min(core::controlSize(id).width, 320);  // reduced, never enlarged
+    EXPECT_EQ(w.slotView(id)->size(), QSize(side, side));
   }
   EXPECT_EQ(w.size(), size);
   choose(w, "E", "C");  // nothing selected on this tab yet: the board's selection
@@ -450,6 +481,8 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
   EXPECT_EQ(png->width, 1024);
   choose(w, "E", "Eff");
   for (SlotId id : core::kLargeSlots) EXPECT_FALSE(w.board().slot(id).filled());
+  EXPECT_TRUE(w.iconBar()->toolTip() == "Other tabs still hold pictures that Save writes." &&
+              w.action("Eff")->statusTip() == ".Empty this tab; other tabs still hold pictures to save.");
   EXPECT_TRUE(w.board().slot(SlotId::ic128).filled());
   // Create All Sizes fills the empty slots below the largest picture, as one step to take back.
   w.board().wipeSlot(SlotId::ic32);
@@ -547,7 +580,7 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   window->openIconFile("/data/b.icns");  // not there: said so, listed all the same
   window->action("Q")->trigger();  // closing stores the language
   window = open(&kept);
-  EXPECT_EQ(window->action("E")->text(), "&Édition");
+  EXPECT_EQ(window->action("E")->text(), "&Edition");
   EXPECT_EQ(window->action("R11")->text(), "&1. /data/b.icns");
   EXPECT_TRUE(window->action("R11")->isVisible() && !window->action("R12")->isVisible());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Korvane/Vexilo.conf"));
@@ -828,7 +861,15 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
       for (int y = onShot.top(); y <= onShot.bottom(); ++y)
         for (int x = onShot.left(); x <= onShot.right(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
       EXPECT_GT(dark, ink.width()) << name;
+      EXPECT_EQ(label->font(), window->findChild<QLabel*>("Pan16Caption")->font()) << name;
     }
+    // The menu bar's menus open by Alt and a letter every keyboard has, each its own (Edit by E).
+    std::set<int> tops;
+    for (QAction* top : window->menuBar()->actions()) {
+      const int key = QKeySequence::mnemonic(top->text())[0].key();
+      EXPECT_TRUE(key >= Qt::Key_A && key <= Qt::Key_Z && tops.insert(key).second) << top->text().toStdString();
+    }
+    EXPECT_EQ(QKeySequence::mnemonic(window->action("E")->text()), QKeySequence(Qt::ALT | Qt::Key_E));
     // One access letter in every menu item, none twice in a menu, and the item's words a keyword
     // of the manual's index in that language (the recent files, numbered items shown only when
     // they hold a file, aside).
@@ -862,7 +903,10 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
       item->showStatusText(window.get());
       const QString shown = bar->currentMessage();
       EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width()) << shown.toStdString();
-      EXPECT_TRUE(shown == item->statusTip().mid(1) || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      // French hints whole; the English ones as they are given, shortened if need be.
+      EXPECT_TRUE(shown == item->statusTip().mid(1) || (language == core::kEnglish && shown.endsWith(QChar(0x2026))))
+          << shown.toStdString();
+      EXPECT_EQ(bar->toolTip(), item->statusTip().mid(1));
     }
   }
 }
