@@ -18,6 +18,7 @@ struct CommandContext {
   Settings* settings = nullptr;       // last folder and recent files; none in tools and tests
   ProgressSink* progress = nullptr;   // long copies
   std::int32_t timeZoneShift = 0;     // seconds east of UTC, for Macintosh dates
+  bool commandLine = false;           // the command-line tool: advice names its options, not menus
 };
 
 }  // namespace vexilo::core

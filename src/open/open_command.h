@@ -36,7 +36,8 @@ enum Kind : int {
 int extensionKind(std::string_view path);
 
 // The kind of a file by its first bytes (at most 128 are looked at) and its length, or
-// kUnknown; sniffFileKind reads them from the file (kUnknown when it cannot be opened).
+// kUnknown; sniffFileKind reads them from the file (kUnknown when it cannot be opened or is no
+// regular file).
 int sniffKind(core::Bytes head, std::uint64_t length);
 int sniffFileKind(const std::filesystem::path& path);
 
