@@ -101,11 +101,12 @@ core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
     kind = extensionKind(path);
     // Only the name says what the file is: an icns or BinHex file would have been recognised by
     // its content, and an icon file begins with reserved 0 and type 1 (or 2, a cursor). Bytes
-    // without such a beginning are no damaged file of the kind, but of no kind read here.
+    // without such a beginning are no damaged file of the kind, but of no kind read here (unless
+    // they form a bare resource fork).
     if (kind == kIcns || kind == kBinHex || (kind == kIco && !win::hasIcoHeader(bytes))) kind = kNoHeader;
   }
   // Last of all, so that nothing that opens as another kind changes.
-  if (kind == kUnknown && mac::isResourceFork(bytes)) kind = kResourceFork;
+  if ((kind == kUnknown || kind == kNoHeader) && mac::isResourceFork(bytes)) kind = kResourceFork;
   switch (kind) {
     case kIcns: return mac::decodeIcns(bytes);
     case kMacBinary: return mac::decodeMacBinary(bytes, path);
