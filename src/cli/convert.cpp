@@ -62,7 +62,7 @@ class Run {
       : args_(args),
         prompter_(err, args.langOffset, args.force),
         ctx_{board_, prompter_, args.langOffset, nullptr, nullptr,
-             core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr)))} {}
+             core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr))), nullptr, true} {}
 
   // Every input in order; whether all of them were read without a message.
   bool read() {

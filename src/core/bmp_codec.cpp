@@ -187,8 +187,8 @@ Result<Layout> readLayout(Bytes file, std::size_t pixelOffset) {
   if (l.width <= 0) return R::failure("width must be positive", kFileHeaderSize + 4);
   if (l.height == 0 || l.height == std::numeric_limits<std::int32_t>::min())
     return R::failure("bad height", kFileHeaderSize + (l.os2Core ? 6 : 8));
-  if (!Bitmap::sizeAllowed(l.width, l.height < 0 ? -l.height : l.height))
-    return R::failure("picture too large", kFileHeaderSize + 4);
+  if (!Bitmap::sizeAllowed(l.width, l.height < 0 ? -std::int64_t{l.height} : l.height))
+    return R::tooLarge(l.width, l.height < 0 ? -std::int64_t{l.height} : l.height, kFileHeaderSize + 4);
 
   if (l.compression == kBitFields || l.compression == kAlphaBitFields) {
     // The masks sit at offset 40 of the info header, inside it from the 52-byte header on,

@@ -20,6 +20,7 @@ struct CommandContext {
   ProgressSink* progress = nullptr;   // long copies
   std::int32_t timeZoneShift = 0;     // seconds east of UTC, for Macintosh dates
   std::string* written = nullptr;     // where given, the path of the file or folder last written
+  bool commandLine = false;           // the command-line tool: advice names its options, not menus
 };
 
 }  // namespace vexilo::core

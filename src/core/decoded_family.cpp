@@ -48,7 +48,7 @@ void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
   }
   if (family.source) ctx.board.setSourcePicture(*family.source);
   for (const DecodedMessage& m : family.messages)
-    showMessage(ctx.prompter, ctx.langOffset, m.id, m.argument);
+    showMessage(ctx.prompter, ctx.langOffset, m.id, m.argument, m.second);
 }
 
 void reportReading(DecodedFamily& family, std::string_view path) {

@@ -3,6 +3,7 @@
 // Readers are functions from bytes to a DecodedFamily; applyFamily puts one on the board.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct DecodedPicture {
 struct DecodedMessage {
   int id;                // string-table number, without the language offset
   std::string argument;  // put in place of its "%s" (or "%1"), when it has one
+  std::string second;    // put in place of a second "%s", when it has one
 };
 
 struct DecodedFamily {
@@ -47,7 +49,13 @@ struct DecodedFamily {
   void offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask, Bitmap picture);
   // A 32-bit picture and its alpha as an 8-bit mask, offered to fill the gaps of the board only.
   void offerToGap(SlotId colour, Bitmap picture);
-  void say(int id, std::string argument = {}) { messages.push_back({id, std::move(argument)}); }
+  void say(int id, std::string argument = {}, std::string second = {}) {
+    messages.push_back({id, std::move(argument), std::move(second)});
+  }
+  // Message 7503: the picture of the file at `path` is refused for its size, width × height.
+  void sayTooLarge(std::string_view path, std::int64_t width, std::int64_t height) {
+    say(7503, std::string(path), std::to_string(width) + " × " + std::to_string(height));
+  }
   // Appends another reading after this one (a fork inside an envelope, an entry of a file).
   void append(DecodedFamily other);
 };

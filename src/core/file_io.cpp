@@ -29,7 +29,7 @@ std::string uniqueTag() {
 std::optional<ByteBuffer> readFileBytes(const std::filesystem::path& path,
                                         std::uintmax_t maxBytes) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   in.seekg(0, std::ios::end);

@@ -12,7 +12,8 @@ namespace vexilo::core {
 // No file the program reads holds icons beyond this size; larger files are not loaded whole.
 inline constexpr std::uintmax_t kMaxInputFileBytes = std::uintmax_t{512} << 20;
 
-// The whole file, or nothing when it cannot be opened (or is a folder, or too large).
+// The whole file, or nothing when it cannot be opened, is no regular file (a folder, a pipe, a
+// device: opening a pipe would wait for a writer) or is too large.
 std::optional<ByteBuffer> readFileBytes(const std::filesystem::path& path,
                                         std::uintmax_t maxBytes = kMaxInputFileBytes);
 

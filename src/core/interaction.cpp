@@ -13,9 +13,13 @@ MessageKind messageKind(int id) {
     case 7107:  // a file is missing
     case 7108:  // a folder was named as a file
     case 7109:  // a file may not be read
+    case 7502:  // a file is no regular file (a pipe, a device)
+    case 7503:  // a picture is larger than the program reads
       return MessageKind::Error;
     case 6100:  // the custom icon is not made: there is no 32x32 picture
     case 7102:  // an output is not made: it would hold no picture
+    case 7500:  // an icon file is not made: the family has only larger sizes
+    case 7501:
     case 7111:  // nothing was printed
     case 6406:  // an element was skipped; the rest of the file was read
     case 7100:  // a file is damaged; the pictures read before or after the damage stay
@@ -25,8 +29,9 @@ MessageKind messageKind(int id) {
   }
 }
 
-void showMessage(Prompter& prompter, int langOffset, int id, std::string_view argument) {
-  prompter.showInfo(messageText(id, langOffset, argument), messageKind(id));
+void showMessage(Prompter& prompter, int langOffset, int id, std::string_view argument, std::string_view second) {
+  prompter.showInfo(second.empty() ? messageText(id, langOffset, argument) : messageText(id, langOffset, argument, second),
+                    messageKind(id));
 }
 
 void showFileError(Prompter& prompter, int langOffset, const std::string& path) {

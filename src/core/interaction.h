@@ -49,9 +49,10 @@ FileDialogRequest dialogFromStrings(int langOffset, int titleId, int filterId, i
 
 // The kind of string-table message `id` (without the language offset).
 MessageKind messageKind(int id);
-// Message `id` in the language of langOffset, its "%s" filled with `argument`, in the box of its
-// kind.
-void showMessage(Prompter& prompter, int langOffset, int id, std::string_view argument = {});
+// Message `id` in the language of langOffset, its "%s" filled with `argument` (and a second one
+// with `second`, when that is not empty), in the box of its kind.
+void showMessage(Prompter& prompter, int langOffset, int id, std::string_view argument = {},
+                 std::string_view second = {});
 
 // Message 1041 about a file that could not be opened or created.
 void showFileError(Prompter& prompter, int langOffset, const std::string& path);

@@ -11,6 +11,8 @@ int openFailureMessage(const std::filesystem::path& path) {
   const auto status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return 7107;
   if (status.type() == std::filesystem::file_type::directory) return 7108;
+  if (status.type() != std::filesystem::file_type::regular && status.type() != std::filesystem::file_type::none)
+    return 7502;
   // The system's own answer: opening sets errno where reading is refused.
   errno = 0;
   if (std::FILE* file = std::fopen(path.string().c_str(), "rb")) {

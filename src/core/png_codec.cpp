@@ -134,6 +134,17 @@ std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
   return readWithLibpng(data, wholeFile);
 }
 
+std::optional<DeclaredSize> pngRefusedSize(Bytes data, bool wholeFile) {
+  // The signature, then the IHDR chunk: length, type, width, height.
+  if (!isPng(data) || data.size() < 24 || !std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return std::nullopt;
+  const std::int64_t width = readBE32(data.data() + 16), height = readBE32(data.data() + 20);
+  if (width == 0 || height == 0) return std::nullopt;
+  const bool allowed = wholeFile ? Bitmap::sizeAllowed(width, height)
+                                 : embeddedSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), 4);
+  if (allowed) return std::nullopt;
+  return DeclaredSize{width, height};
+}
+
 std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile) {
   if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
   return readWithLibpng(data, wholeFile);

@@ -22,6 +22,14 @@ bool embeddedSizeAllowed(std::uint64_t width, std::uint64_t height, std::uint64_
 
 bool isPng(Bytes data);
 
+// The size a PNG file's header declares when decodePng refuses the file for that size alone
+// (beyond Bitmap::sizeAllowed for a whole file, the limits above for an embedded picture);
+// nothing for any other file.
+struct DeclaredSize {
+  std::int64_t width = 0, height = 0;
+};
+std::optional<DeclaredSize> pngRefusedSize(Bytes data, bool wholeFile = false);
+
 // The picture of a PNG file held in `data`, or nothing when it is damaged, is larger than the
 // limits above, or does not begin with the signature. Never reads outside `data`. A file
 // imported on its own (`wholeFile`) may be as large as any picture (Bitmap::sizeAllowed).

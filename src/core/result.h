@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@ namespace vexilo::core {
 struct DecodeError {
   std::string what;
   std::size_t offset = 0;
+  // The size the header declares, of a picture refused for that size alone; 0 for any other error.
+  std::int64_t width = 0, height = 0;
 };
 
 template <class T>
@@ -20,6 +23,9 @@ class Result {
   Result(DecodeError error) : error_(std::move(error)) {}          // NOLINT
   static Result failure(std::string what, std::size_t offset) {
     return Result(DecodeError{std::move(what), offset});
+  }
+  static Result tooLarge(std::int64_t width, std::int64_t height, std::size_t offset) {
+    return Result(DecodeError{"picture too large", offset, width, height});
   }
 
   bool ok() const { return value_.has_value(); }

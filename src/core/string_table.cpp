@@ -58,14 +58,34 @@ std::string formatMessage(std::string_view text, long long number) {
   return formatMessage(text, std::to_string(number));
 }
 
-std::string messageText(int id, int langOffset, std::string_view argument) {
+std::string formatMessage(std::string_view text, std::string_view argument, std::string_view second) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '%' && (text[i + 1] == 's' || text[i + 1] == 'd'))
+      return std::string(text.substr(0, i)) + std::string(argument) + formatMessage(text.substr(i + 2), second);
+  return std::string(text);
+}
+
+namespace {
+
+// The table's text with its "&&" shown as one "&".
+std::string shownText(int id, int langOffset) {
   const std::string_view stored = lookupString(id + langOffset);
   std::string text;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     text += stored[i];
     if (stored[i] == '&' && i + 1 < stored.size() && stored[i + 1] == '&') ++i;
   }
-  return formatMessage(text, argument);
+  return text;
+}
+
+}  // namespace
+
+std::string messageText(int id, int langOffset, std::string_view argument) {
+  return formatMessage(shownText(id, langOffset), argument);
+}
+
+std::string messageText(int id, int langOffset, std::string_view argument, std::string_view second) {
+  return formatMessage(shownText(id, langOffset), argument, second);
 }
 
 }  // namespace vexilo::core

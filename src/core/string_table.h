@@ -23,8 +23,12 @@ std::vector<int> stringIds();
 // path holding "%" is shown as it is.
 std::string formatMessage(std::string_view text, std::string_view argument);
 std::string formatMessage(std::string_view text, long long number);
+// The same with the second "%s" or "%d" replaced by `second`: looked for after the first, so
+// the first argument is kept as it is too.
+std::string formatMessage(std::string_view text, std::string_view argument, std::string_view second);
 // Message `id` as a message box shows it: the table's "&&" as one "&", then formatMessage with
-// the argument, which is kept as it is.
+// the argument (and the second one of a text that has two), which is kept as it is.
 std::string messageText(int id, int langOffset, std::string_view argument = {});
+std::string messageText(int id, int langOffset, std::string_view argument, std::string_view second);
 
 }  // namespace vexilo::core

@@ -25,6 +25,9 @@ namespace vexilo::open {
 
 namespace {
 
+// A file named for a kind whose header it lacks: read by no reader.
+constexpr int kNoHeader = -100;
+
 // The extensions of the files that are not raw icon elements; those come from the element table.
 struct ExtensionEntry {
   int kind;
@@ -75,6 +78,8 @@ int sniffKind(core::Bytes head, std::uint64_t length) {
 }
 
 int sniffFileKind(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return kUnknown;  // a pipe would wait for a writer
   std::ifstream in(path, std::ios::binary);
   if (!in) return kUnknown;
   in.seekg(0, std::ios::end);
@@ -92,9 +97,16 @@ core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
   int kind = sniffKind(bytes, bytes.size());
   if (kind == kUnknown && mac::isBinHex(bytes)) kind = kBinHex;
   if (kind == kUnknown && (looksLikeSvg(bytes) || hasSvgExtension(path))) return decodeSvg(bytes, path);
-  if (kind == kUnknown) kind = extensionKind(path);
+  if (kind == kUnknown) {
+    kind = extensionKind(path);
+    // Only the name says what the file is: an icns or BinHex file would have been recognised by
+    // its content, and an icon file begins with reserved 0 and type 1 (or 2, a cursor). Bytes
+    // without such a beginning are no damaged file of the kind, but of no kind read here (unless
+    // they form a bare resource fork).
+    if (kind == kIcns || kind == kBinHex || (kind == kIco && !win::hasIcoHeader(bytes))) kind = kNoHeader;
+  }
   // Last of all, so that nothing that opens as another kind changes.
-  if (kind == kUnknown && mac::isResourceFork(bytes)) kind = kResourceFork;
+  if ((kind == kUnknown || kind == kNoHeader) && mac::isResourceFork(bytes)) kind = kResourceFork;
   switch (kind) {
     case kIcns: return mac::decodeIcns(bytes);
     case kMacBinary: return mac::decodeMacBinary(bytes, path);

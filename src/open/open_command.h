@@ -36,13 +36,15 @@ enum Kind : int {
 int extensionKind(std::string_view path);
 
 // The kind of a file by its first bytes (at most 128 are looked at) and its length, or
-// kUnknown; sniffFileKind reads them from the file (kUnknown when it cannot be opened).
+// kUnknown; sniffFileKind reads them from the file (kUnknown when it cannot be opened or is no
+// regular file).
 int sniffKind(core::Bytes head, std::uint64_t length);
 int sniffFileKind(const std::filesystem::path& path);
 
 // What the file's bytes hold, read by the reader of its kind: the content's kind, else the
-// extension's; message 6422 naming `path` for a file of no known kind, 7100 for one that was
-// not read whole, 7101 for one that gave neither a picture nor a message.
+// extension's; message 6422 naming `path` for a file of no known kind (a file named .ico, .icns
+// or .hqx that does not begin as one is of none), 7100 for one that was not read whole, 7101
+// for one that gave neither a picture nor a message.
 core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path);
 
 // What the file holds, read without the board (so that it may run away from the window's

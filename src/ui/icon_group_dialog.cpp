@@ -1,13 +1,17 @@
 #include "ui/icon_group_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 #include "core/file_io.h"
@@ -70,6 +74,16 @@ IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGr
   }
   list_->addItem(text(7224, langOffset));
   list_->setCurrentRow(0);
+  // The list as large as its rows, so that no group's sizes need scrolling to be read; only a
+  // file of hundreds of groups lets the rows scroll, below two thirds of the screen.
+  const int frame = 2 * list_->frameWidth();
+  int rows = 0;
+  for (int row = 0; row < list_->count(); ++row) rows += list_->sizeHintForRow(row);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int tallest = screen ? screen->availableGeometry().height() * 2 / 3 : rows;
+  const int scrollBar = rows > tallest ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_) : 0;
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setMinimumSize(list_->sizeHintForColumn(0) + frame + scrollBar, std::min(rows, tallest) + frame);
   layout->addWidget(list_, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(text(1049, langOffset));
@@ -78,7 +92,6 @@ IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGr
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-  resize(420, 360);
 }
 
 std::optional<std::size_t> IconGroupDialog::choice() const {
@@ -88,7 +101,9 @@ std::optional<std::size_t> IconGroupDialog::choice() const {
 }
 
 GroupAnswer askIconGroupOf(const std::string& path, int langOffset, QWidget* parent, core::DecodedFamily& family) {
-  // Only a file that begins as an executable does is read here.
+  // Only a regular file that begins as an executable does is read here (a pipe would wait).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return GroupAnswer::NotAsked;
   std::array<char, 2> magic{};
   std::ifstream(path, std::ios::binary).read(magic.data(), 2);
   if (magic[0] != 'M' || magic[1] != 'Z') return GroupAnswer::NotAsked;

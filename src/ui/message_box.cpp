@@ -79,7 +79,8 @@ MessageBox::MessageBox(Kind kind, const std::string& text, int langOffset, std::
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
   // Plain text: a path holding "<" or "&" is shown as it is, line feeds break lines. A text too
-  // long for the label is clipped by the label, never shortened here.
+  // long for the label is clipped by the label, never shortened here. It can be selected and
+  // copied (a path, an address no program opened).
   auto* message = new QLabel(panel);
   message->setObjectName(QStringLiteral("MessText"));
   message->setGeometry(9, 10, 240, 116);
@@ -88,6 +89,7 @@ MessageBox::MessageBox(Kind kind, const std::string& text, int langOffset, std::
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
   message->setText(QString::fromStdString(text));
+  message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
   // In the free column below the help button, so the text keeps its whole panel.
   const KindIcon icon = kindIcon(kind);

@@ -40,6 +40,8 @@ core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool lo
   if (picture) {
     family.source = *picture;
     family.pictures.push_back(importedPicture(std::move(*picture)));
+  } else if (picture.error().width > 0) {
+    family.sayTooLarge(path, picture.error().width, picture.error().height);
   } else if (looksRight) {
     family.damaged = true;
   } else {
@@ -251,7 +253,7 @@ core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
   Source source{file.data(), file.size()};
   if (!guarded(error, readHeader, info, &source)) return R::failure("not a JPEG file", 0);
   if (!core::Bitmap::sizeAllowed(info.image_width, info.image_height))
-    return R::failure("picture too large", 0);
+    return R::tooLarge(info.image_width, info.image_height, 0);
 
   // libjpeg writes grey, YCbCr and RGB pictures as blue, green, red, alpha 255 itself, straight
   // into the picture's rows; CMYK comes as it is.
@@ -302,7 +304,9 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
   core::DecodedFamily family;
   auto picture = core::decodePng(file, true);
   if (!picture) {
-    if (core::isPng(file))
+    if (const auto refused = core::pngRefusedSize(file, true))
+      family.sayTooLarge(path, refused->width, refused->height);
+    else if (core::isPng(file))
       family.damaged = true;
     else
       family.say(kUnsupportedFile, std::string(path));

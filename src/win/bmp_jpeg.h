@@ -15,6 +15,9 @@
 
 namespace vexilo::win {
 
+// A BMP, JPEG or PNG file whose picture is refused for its size alone (beyond
+// Bitmap::sizeAllowed) gives message 7503, naming the file and that size, whatever else is wrong.
+//
 // File > Import of a picture: offered, under the depth rule, to the colour slot of a square
 // icon of its width (16 ic16, 32 ic32, 48 ic48, 128 ic128, 256 ic256, 512 ic512, 1024 ic1024),
 // any other width to ic128; a larger picture is clipped, a smaller one covers the top-left part.

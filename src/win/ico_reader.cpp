@@ -192,6 +192,12 @@ core::DecodedFamily decodeIco(core::Bytes file) {
   return family;
 }
 
+bool hasIcoHeader(core::Bytes file) {
+  if (file.size() < kIcoHeaderBytes || core::readLE16(file.data()) != 0) return false;
+  const std::uint16_t type = core::readLE16(file.data() + 2);
+  return type == 1 || type == 2;
+}
+
 void readIcoBytes(core::CommandContext& ctx, core::Bytes file) {
   core::applyFamily(ctx, decodeIco(file));
 }

@@ -26,6 +26,9 @@ namespace vexilo::win {
 // entries); the directory's height places the AND mask after the XOR bitmap.
 core::DecodedFamily decodeIco(core::Bytes file);
 
+// Whether the file begins as an icon file does: reserved 0, then type 1 (icons) or 2 (cursors).
+bool hasIcoHeader(core::Bytes file);
+
 // decodeIco's family put on the board.
 void readIcoBytes(core::CommandContext& ctx, core::Bytes file);
 // Opens an icon file and reads it onto the board; message 1041 when it cannot be opened.

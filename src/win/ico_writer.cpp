@@ -1,8 +1,10 @@
 #include "win/ico_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include "core/interaction.h"
 #include "core/mask_alpha.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
@@ -118,7 +120,17 @@ core::Outcome saveIco(core::CommandContext& ctx, bool family) {
   // Encoding converts pictures to 32 bits, so it waits until the file is chosen.
   const core::ByteBuffer bytes =
       family ? writeIcoFamily(ctx.board) : *writeIcoImage(ctx.board, ctx.board.selected());
-  if (bytes.size() < kIcoHeaderBytes || core::readLE16(bytes.data() + 4) == 0) return core::refuseEmptyOutput(ctx);
+  if (bytes.size() < kIcoHeaderBytes || core::readLE16(bytes.data() + 4) == 0) {
+    // Only pictures larger than an icon file holds: Create All Sizes would make its entries.
+    const core::IconSet& board = ctx.board;
+    const auto& source = board.sourcePicture();
+    if (family && (board.slot(SlotId::ic512).filled() || board.slot(SlotId::ic1024).filled() ||
+                   (source && std::max(source->width(), source->height()) > 256))) {
+      core::showMessage(ctx.prompter, ctx.langOffset, ctx.commandLine ? 7501 : 7500, *path);
+      return core::Outcome::Refused;
+    }
+    return core::refuseEmptyOutput(ctx);
+  }
   return core::writeOutput(ctx, *path, bytes);
 }
 

@@ -29,7 +29,9 @@ std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, core::SlotId
 // single one as writeIcoImage writes it, none as a 6-byte file of no entries.
 core::ByteBuffer writeIcoFamily(core::IconSet& board);
 
-// File > Save > Windows Icon: the family.
+// File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
+// file (message 7500, or 7501 from the command line) when it holds a larger picture that
+// Create All Sizes would reduce, else message 7102; nothing is written.
 core::Outcome wicClick(core::CommandContext& ctx);
 // Pop-up "Icon File (Windows)": the selected slot alone.
 core::Outcome icoClick(core::CommandContext& ctx);

@@ -348,13 +348,18 @@ core::ByteBuffer bitmapFileFromResource(core::Bytes resource) {
 }
 
 core::DecodedFamily decodeExe(core::Bytes file, std::string_view /*path*/) {
-  core::DecodedFamily family = decodePeResources(readPeResources(file));
+  const std::vector<IconGroup> groups = listIconGroups(file);
+  core::DecodedFamily family = decodePeResources(readPeResources(file), groups.empty() ? nullptr : &groups.front());
   // A file cut short may still hold every icon, but which ones it lost cannot be told.
   if (const auto table = locateResources(file); table && table->map.cut()) family.damaged = true;
   return family;
 }
 
-core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources) {
+core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources, const IconGroup* shown) {
+  const auto inShown = [shown](const PeResource& r) {
+    return !shown || std::any_of(shown->entries.begin(), shown->entries.end(),
+                                 [&r](const IconGroupEntry& e) { return r.id == e.iconId; });
+  };
   core::DecodedFamily family;
   std::size_t handedOn = 0, decoded = 0;
   for (const PeResource& r : resources) {
@@ -364,6 +369,8 @@ core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources) 
     if (r.type == kResourceIcon) {
       const core::ByteBuffer ico = iconFileFromResource(r.data);
       if (!ico.empty()) family.append(decodeIco(ico));
+      if (!inShown(r))
+        for (std::size_t k = before; k < family.pictures.size(); ++k) family.pictures[k].slot.reset();
     } else if (r.type == kResourceBitmap) {
       const core::ByteBuffer bmp = bitmapFileFromResource(r.data);
       if (bmp.empty()) continue;

@@ -21,6 +21,7 @@
 #include "core/bytes.h"
 #include "core/command_context.h"
 #include "core/decoded_family.h"
+#include "win/icon_groups.h"
 
 namespace vexilo::win {
 
@@ -56,11 +57,14 @@ core::ByteBuffer iconFileFromResource(core::Bytes resource);
 core::ByteBuffer bitmapFileFromResource(core::Bytes resource);
 
 // The pictures of every icon image, as decodeIco reads them, and of every bitmap, as a BMP
-// import places them, in directory order. A file that is no PE image gives nothing; `path`
-// names the file in messages, of which the resources give none.
+// import places them, in directory order. Only the images of the first icon group (the icon
+// Windows shows) are offered to their slots; those of the other groups go to the pasteboards
+// alone. A file that is no PE image gives nothing; `path` names the file in messages, of which
+// the resources give none.
 core::DecodedFamily decodeExe(core::Bytes file, std::string_view path = {});
-// The same for resources already read.
-core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources);
+// The same for resources already read; with no `shown` group, every icon image is offered to
+// its slots.
+core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources, const IconGroup* shown = nullptr);
 // decodeExe's family put on the board.
 void readExeBytes(core::CommandContext& ctx, core::Bytes file);
 // Opens an executable and reads its resources; message 1041 when it cannot be opened.

@@ -2,6 +2,8 @@
 // file it writes read back by independent decoders, and a family assembled from several inputs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +37,7 @@ struct Outcome {
 
 Outcome convert(const std::vector<std::string>& args) {
   test::TempDir logs;
-  std::string command = test::shellQuote(VEXILO_CONVERT);
+  std::string command = "timeout 120 " + test::shellQuote(VEXILO_CONVERT);  // a hang fails, never waits
   for (const std::string& a : args) command += " " + test::shellQuote(a);
   const int status = test::runCommand(command + " >" + test::shellQuote((logs / "out").string()) +
                                       " 2>" + test::shellQuote((logs / "err").string()));
@@ -43,8 +45,8 @@ Outcome convert(const std::vector<std::string>& args) {
 }
 
 // A message as the program prints it: on one line.
-std::string printed(int id, const std::string& argument, int lang = 0) {
-  std::string text = core::messageText(id, lang, argument);
+std::string printed(int id, const std::string& argument, int lang = 0, const std::string& second = {}) {
+  std::string text = second.empty() ? core::messageText(id, lang, argument) : core::messageText(id, lang, argument, second);
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text;
 }
@@ -72,11 +74,25 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
     EXPECT_TRUE(run.status == 2 && run.out.empty() && run.says("Usage: vexilo-convert")) << shown;
     EXPECT_FALSE(fs::exists(out)) << shown;
   }
-  const std::string missing = (dir / "gone.icns").string(), text = (dir / "notes.txt").string();
+  // Inputs that give nothing, each with its reason: missing; of no format (a text; random bytes
+  // named as an icon file, no damaged one); a PNG claiming 30000 x 30000 pixels; a pipe, refused
+  // at once (opening it waits for a writer).
+  const std::string missing = (dir / "gone.icns").string(), text = (dir / "notes.txt").string(),
+                    noise = (dir / "x.ico").string(), huge = (dir / "huge.png").string(), pipe = (dir / "pipe.icns").string();
   test::writeFile(text, core::ByteBuffer{'h', 'i'});
-  const Outcome run = convert({missing, kPeer, text, "--list", "--icns", out});
+  core::ByteBuffer bytes(64), png = *core::encodePng(core::Bitmap(1, 1, core::PixelFormat::Bits32));
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  test::writeFile(noise, bytes);
+  for (const int at : {16, 20}) core::writeBE32(png.data() + at, 30000);  // IHDR's width and height
+  test::writeFile(huge, png);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> odd[] = {{missing, printed(7107, missing)}, {text, printed(6422, text)},
+      {noise, printed(6422, noise)}, {huge, printed(7503, huge, 0, "30000 × 30000")}, {pipe, printed(7502, pipe)}};
+  std::vector<std::string> args = {kPeer, "--list", "--icns", out};
+  for (const auto& [input, message] : odd) args.insert(args.begin(), input);
+  const Outcome run = convert(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.says(printed(7107, missing)) && run.says(printed(6422, text))) << run.err;
+  for (const auto& [input, message] : odd) EXPECT_TRUE(run.says(message)) << input << "\n" << run.err;
   EXPECT_EQ(convert({out, "--list"}).out, run.out);
   // A reader's complaint counts too, here in French: the icns holds an element it does not know.
   const Outcome lone = convert({"--lang", "fr", test::dataFile("lone_ICON.icns").string()});
@@ -115,7 +131,7 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
 
   // A damaged input is said and exits 1; a board with no colour picture (a picture of no icon
   // size is only a source for Create All Sizes) writes no family (and
-  // an empty slot no icon), exit 3.
+  // an empty slot no icon), exit 3; the icon file says how to make its sizes.
   const std::string cut = (dir / "cut.icns").string(), pb = (dir / "pb.png").string();
   const std::string peer = slurp(kPeer);
   test::writeFile(cut, core::ByteBuffer(peer.begin(), peer.begin() + 300));
@@ -126,7 +142,7 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
                  "--slot", "ic16", "--ico", ico + "4"});
   EXPECT_EQ(run.status, 3);
   for (const std::string& path : {ico + "3", icns, custom, ico + "4"}) EXPECT_FALSE(fs::exists(path)) << path;
-  EXPECT_TRUE(run.says(printed(7102, ""))) << run.err;
+  EXPECT_TRUE(run.says(printed(7102, "")) && run.says(printed(7501, ico + "3"))) << run.err;
 }
 
 // Each output option runs its command: the file is of its kind (read back by the program and by

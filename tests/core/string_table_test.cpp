@@ -26,6 +26,8 @@ TEST(StringTable, EveryTextExistsInBothLanguagesWithTheSameArgument) {
       {formatMessage(lookupString(16101), 42), "42 différentes couleurs dans l'image."},
       {formatMessage(lookupString(6406), "vers"), "Unknown vers resource."},
       {formatMessage("100% sure", "x"), "100% sure"}, {formatMessage("ends with %", "x"), "ends with %"},
+      // A second argument goes after the first, which is kept as it is.
+      {formatMessage("%s is %d, not %s", "/a%s", "7"), "/a%s is 7, not %s"},
       // A message shows the table's "&&" as one "&", and the argument as it is.
       {messageText(6100, kFrench), "Pas d'icône 32*32 en N&B ou en couleurs. Abandon."},
       {messageText(1041, kEnglish, "/a&&b&"), "File\n/a&&b&\ncould not be opened or created."}};

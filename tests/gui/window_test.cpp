@@ -17,6 +17,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -50,6 +51,7 @@
 #include "ui/qt_clipboard.h"
 #include "ui/qt_prompter.h"
 #include "ui/slot_view.h"
+#include "win/ico_writer.h"
 
 using namespace vexilo;
 using core::PixelFormat;
@@ -329,16 +331,21 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("48×48 masque (im48), vide"));
 }
 
-// An executable with two groups asks which; the second chosen brings its picture alone, the
-// first is proposed; Cancel reads nothing.
+// An executable with two groups asks which, every group's sizes shown whole (eight here); the
+// second chosen brings its picture alone, the first is proposed; Cancel reads nothing.
 TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
   VEXILO_REQUIRE_MINGW();
-  const auto exe = test::twoGroupExe(dir.path());
+  std::vector<core::Bitmap> eight;
+  for (const int side : open::kWindowsIcoSizes) eight.emplace_back(side, side, PixelFormat::Bits32);
+  test::writeFile(dir / "eight.ico", win::writeIcoPictures(eight));
+  const auto exe = test::twoGroupExe(dir.path(), "APPICON", (dir / "eight.ico").string());
   ASSERT_TRUE(exe);
   {
     WhenModal choose2([](QWidget& box) {
       auto* list = box.findChild<QListWidget*>("IconGroupList");
+      QApplication::processEvents();  // the list's layout
       EXPECT_TRUE(list->count() == 3 && list->currentRow() == 0 && list->item(0)->text().startsWith("Group APPICON"));
+      EXPECT_TRUE(list->horizontalScrollBar()->maximum() == 0 && list->verticalScrollBar()->maximum() == 0);
       list->setCurrentRow(1);
       press(box, Qt::Key_Return);
     });
@@ -708,7 +715,8 @@ TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
             captions += box.findChild<QAbstractButton*>(name) ? box.findChild<QAbstractButton*>(name)->text() : "-";
           const auto* label = box.findChild<QLabel*>("MessText");
           EXPECT_TRUE(captions == (yesNo ? question : info) && label->text().toStdString() == text &&
-                      label->textFormat() == Qt::PlainText);
+                      label->textFormat() == Qt::PlainText &&
+                      label->textInteractionFlags().testFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
           EXPECT_EQ(box.findChild<QToolButton*>("Aide")->toolTip().toStdString(), core::lookupString(1047 + lang));
           c.act(box);
         });

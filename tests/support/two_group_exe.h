@@ -1,6 +1,7 @@
 // An executable holding two icon groups, linked at run time by the mingw-w64 binutils from the
 // sample icons: "APPICON" (the four 32-bit pictures of peer_magick_32bit.ico), then group 1
-// (the 8-bit 32x32 picture of peer_magick_8bit.ico). Named groups come first in the directory.
+// (the 8-bit 32x32 picture of peer_magick_8bit.ico), or two other groups of sample icons. Named
+// groups come first in the directory, numbered ones in ascending order.
 #pragma once
 
 #include <filesystem>
@@ -17,15 +18,20 @@ inline bool mingwAvailable() {
          std::filesystem::exists("/usr/bin/x86_64-w64-mingw32-ld");
 }
 
-inline std::optional<std::filesystem::path> twoGroupExe(const std::filesystem::path& dir) {
-  std::ofstream(dir / "two.rc") << "APPICON ICON \"" << dataFile("peer_magick_32bit.ico").string() << "\"\n"
-                                << "1 ICON \"" << dataFile("peer_magick_8bit.ico").string() << "\"\n";
-  const std::string in = shellQuote((dir / "two.rc").string()), obj = shellQuote((dir / "two.o").string()),
-                    exe = shellQuote((dir / "two.exe").string());
+inline std::optional<std::filesystem::path> twoGroupExe(const std::filesystem::path& dir,
+                                                       const std::string& first = "APPICON",
+                                                       const std::string& firstIco = "peer_magick_32bit.ico",
+                                                       const std::string& second = "1",
+                                                       const std::string& secondIco = "peer_magick_8bit.ico") {
+  const std::string name = first + "_" + second;
+  std::ofstream(dir / (name + ".rc")) << first << " ICON \"" << dataFile(firstIco).string() << "\"\n"
+                                      << second << " ICON \"" << dataFile(secondIco).string() << "\"\n";
+  const std::string in = shellQuote((dir / (name + ".rc")).string()), obj = shellQuote((dir / (name + ".o")).string()),
+                    exe = shellQuote((dir / (name + ".exe")).string());
   if (runCommand("x86_64-w64-mingw32-windres --preprocessor=cat " + in + " -O coff -o " + obj) != 0 ||
       runCommand("x86_64-w64-mingw32-ld -o " + exe + " " + obj + " --subsystem windows -e 0") != 0)
     return std::nullopt;
-  return dir / "two.exe";
+  return dir / (name + ".exe");
 }
 
 }  // namespace vexilo::test

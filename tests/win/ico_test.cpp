@@ -8,6 +8,7 @@
 
 #include "core/bmp_codec.h"
 #include "core/png_codec.h"
+#include "core/string_table.h"
 #include "win/ico_reader.h"
 #include "win/ico_writer.h"
 #include "win_support.h"
@@ -288,7 +289,7 @@ TEST(IcoWriter, PillowReadsTheWrittenFile) {
 
 // Windows Icon saves the family, Icon File the selected slot; an existing file is replaced only
 // when the answer is Yes; pasteboard and palette images have no icon size and are refused
-// before any dialog.
+// before any dialog; a family of 512 and 1024 pixels alone names the file and the sizes it lacks.
 TEST(IcoCommands, SaveTheFamilyOrTheSelectedSlot) {
   TempDir dir;
   Session s;
@@ -311,4 +312,9 @@ TEST(IcoCommands, SaveTheFamilyOrTheSelectedSlot) {
     EXPECT_EQ(win::icoClick(other.ctx), core::Outcome::Refused);
     EXPECT_TRUE(other.prompter.saveDialogs.empty());
   }
+  Session large;
+  fill(large.board, {SlotId::ic1024});
+  large.prompter.paths = {(dir / "large.ico").string()};
+  EXPECT_EQ(win::wicClick(large.ctx), core::Outcome::Refused);
+  EXPECT_EQ(large.prompter.infos, std::vector{core::messageText(7500, 0, (dir / "large.ico").string())});
 }

@@ -159,7 +159,7 @@ TEST(PeResources, ResourcesBecomeIconAndBitmapFiles) {
 
 // Every corpus executable: the walk against wrestool's listing; each bitmap as ImageMagick
 // decodes it; each icon image as a colour picture that is one of icotool's decodes of its size,
-// and its mask, in directory order; 256x256 images (PNG among them) go alone to ic256.
+// and its mask, in directory order; 256x256 images (PNG among them) come alone.
 TEST(PeResourcesCorpus, ExecutablesAgreeWithWrestoolAndTheReferenceDecodes) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_TOOL(wrestoolAvailable(), "wrestool (icoutils)");
@@ -187,10 +187,10 @@ TEST(PeResourcesCorpus, ExecutablesAgreeWithWrestoolAndTheReferenceDecodes) {
         bitmaps += ref.has_value();
         ++next;
       } else {
-        // A 256-pixel image (PNG or bitmap) goes alone to ic256, the others with their mask.
+        // A 256-pixel image (PNG or bitmap) comes alone, the others with their mask.
         ASSERT_LT(next, f.pictures.size());
         const Bitmap& colour = f.pictures[next].bitmap;
-        const bool large = f.pictures[next].slot == SlotId::ic256;
+        const bool large = colour.width() == 256;
         ASSERT_TRUE(large || next + 1 < f.pictures.size());
         const Bitmap& mask = f.pictures[next + (large ? 0 : 1)].bitmap;
         next += large ? 1 : 2;
@@ -211,6 +211,8 @@ TEST(PeResourcesCorpus, ExecutablesAgreeWithWrestoolAndTheReferenceDecodes) {
 
 // The groups of a linked executable in directory order, picked by name or number; a group's
 // pictures are its images alone; a group whose count runs past its data lists what is there.
+// Read whole, only the first group's images go to their slots: the deeper second group's
+// go to the pasteboards alone.
 TEST(IconGroups, ListedInOrderAndPickedByNameOrNumber) {
   VEXILO_REQUIRE_MINGW();
   test::TempDir dir;
@@ -233,4 +235,11 @@ TEST(IconGroups, ListedInOrderAndPickedByNameOrNumber) {
   ASSERT_NE(it, file.end());
   it[4] = 5;
   EXPECT_EQ(win::groupSizes(win::listIconGroups(file)[1]), "32x32x8");
+  const auto shown = test::twoGroupExe(dir.path(), "100", "peer_magick_8bit.ico", "132", "peer_magick_32bit.ico");
+  ASSERT_TRUE(shown);
+  std::vector<std::optional<SlotId>> slots;
+  for (const core::DecodedPicture& p : win::decodeExe(readFile(*shown)).pictures) slots.push_back(p.slot);
+  std::vector<std::optional<SlotId>> expected = {SlotId::ic32, SlotId::im32};
+  expected.resize(10);  // four 32-bit pictures and their masks
+  EXPECT_EQ(slots, expected);
 }
