@@ -17,6 +17,7 @@
 #include "mac/resource_fork.h"
 #include "open/iconset.h"
 #include "open/svg_reader.h"
+#include "open/xcursor.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_reader.h"
 #include "win/pe_resources.h"
@@ -74,6 +75,7 @@ int sniffKind(core::Bytes head, std::uint64_t length) {
   if (mac::isMacBinary(start, length)) return kMacBinary;
   if (start[0] == 'M' && start[1] == 'Z') return kExecutable;
   if (core::isPng(start)) return kPng;
+  if (isXcursor(start)) return kXcursor;
   return kUnknown;
 }
 
@@ -119,6 +121,7 @@ core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
     case kExecutable: return win::decodeExe(bytes, path);
     case kResourceFork: return mac::decodeResourceFork(bytes);
     case kBinHex: return mac::decodeBinHexFile(bytes, path);
+    case kXcursor: return decodeXcursor(bytes);
     default: break;
   }
   if (const core::ElementType* type = rawElementOfKind(kind)) return mac::decodeRawElement(*type, bytes);

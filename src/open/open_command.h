@@ -1,6 +1,6 @@
 // File > Import and the format dispatch: the one place that knows every reader. A file is
 // recognised by its content first (icns, AppleSingle, AppleDouble, MacBinary, Windows
-// executable, PNG, BinHex text), then by its extension, and last as a bare resource fork.
+// executable, PNG, X11 cursor, BinHex text), then by its extension, and last as a bare resource fork.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +28,7 @@ enum Kind : int {
   kMacBinary = -12,
   kExecutable = -13,
   kResourceFork = -14,  // a bare resource fork: a file of no other kind whose bytes form one
+  kXcursor = -15,
 };
 
 // The kind of the text from the path's last "." on (lower-cased): the first table extension it

@@ -1,0 +1,41 @@
+// X11 cursor files (Xcursor): a table of contents, then image chunks, each a nominal size, a
+// picture of premultiplied ARGB pixels, its hotspot and the delay of an animation frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "core/bytes.h"
+#include "core/decoded_family.h"
+
+namespace vexilo::open {
+
+struct CursorImage {
+  int nominal = 0;    // the size the cursor theme asks for; the picture may differ
+  core::Bitmap picture;  // 32 bits, alpha not premultiplied
+  int hotX = 0;
+  int hotY = 0;
+  std::uint32_t delay = 0;  // milliseconds before the next frame
+};
+
+// Whether the bytes begin as an Xcursor file.
+bool isXcursor(core::Bytes bytes);
+
+// The images in the order of the table of contents; nothing when the header is no Xcursor
+// header. `damaged` is set when a chunk the table names is out of the file or inconsistent
+// (such chunks are left out).
+struct XcursorReading {
+  std::vector<CursorImage> images;
+  bool damaged = false;
+};
+XcursorReading readXcursorImages(core::Bytes bytes);
+
+// The family of an Xcursor file: the first frame of each nominal size offered to the slots of
+// its width (pictures of a slot's size first), every other frame to the pasteboards.
+core::DecodedFamily decodeXcursor(core::Bytes bytes);
+
+// An Xcursor file holding the images in the order given, one table entry each.
+core::ByteBuffer encodeXcursor(const std::vector<CursorImage>& images);
+
+}  // namespace vexilo::open

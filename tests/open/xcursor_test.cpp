@@ -1,0 +1,96 @@
+// X11 cursors: the file xcursorgen made from PNG frames read as it was made, written back byte for
+// byte, and read by libXcursor itself as the original.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/png_codec.h"
+#include "open/xcursor.h"
+#include "support/icns_builder.h"
+#include "support/oracle.h"
+#include "support/temp_dir.h"
+
+using namespace vexilo;
+using namespace vexilo::test;
+using core::SlotId;
+
+namespace {
+
+// Each image libXcursor loads for the nominal sizes 16, 32 and 48: size, width, height, hotspot,
+// delay and the sum of its pixel words.
+std::string loadedByLibXcursor(const std::filesystem::path& file) {
+  TempDir dir;
+  const std::string script = R"PY(
+import ctypes, sys
+X = ctypes.CDLL('libXcursor.so.1')
+class Image(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_uint) for n in ('version', 'size', 'width', 'height', 'xhot', 'yhot', 'delay')] + [('pixels', ctypes.POINTER(ctypes.c_uint))]
+class Images(ctypes.Structure):
+    _fields_ = [('nimage', ctypes.c_int), ('images', ctypes.POINTER(ctypes.POINTER(Image))), ('name', ctypes.c_char_p)]
+X.XcursorFilenameLoadImages.restype = ctypes.POINTER(Images)
+for size in (16, 32, 48):
+    loaded = X.XcursorFilenameLoadImages(sys.argv[1].encode(), size)
+    for i in range(loaded.contents.nimage if loaded else 0):
+        im = loaded.contents.images[i].contents
+        print(im.size, im.width, im.height, im.xhot, im.yhot, im.delay, sum(im.pixels[k] for k in range(im.width * im.height)))
+)PY";
+  writeFile(dir / "load.py", core::Bytes(reinterpret_cast<const std::uint8_t*>(script.data()), script.size()));
+  runCommand("/usr/bin/python3 " + shellQuote((dir / "load.py").string()) + " " + shellQuote(file.string()) + " > " +
+             shellQuote((dir / "out").string()));
+  const auto out = readFile(dir / "out");
+  return std::string(out.begin(), out.end());
+}
+
+}  // namespace
+
+TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
+  const core::ByteBuffer file = readFile(dataFile("animated.xcursor"));
+  const open::XcursorReading reading = open::readXcursorImages(file);
+  ASSERT_FALSE(reading.damaged);
+  // As scripts/make-test-data gave them to xcursorgen: nominal size, hotspot, delay, frame.
+  struct Frame {
+    int nominal, hotX, hotY;
+    std::uint32_t delay;
+    const char* png;
+    bool flopped;
+  };
+  const Frame frames[] = {{16, 3, 4, 50, "src_16.png", false}, {16, 12, 4, 60, "src_16.png", true},
+                          {32, 10, 11, 0, "src_32.png", false}, {48, 1, 2, 0, "src_48.png", false}};
+  ASSERT_EQ(reading.images.size(), std::size(frames));
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    const open::CursorImage& image = reading.images[i];
+    const Frame& want = frames[i];
+    EXPECT_TRUE(image.nominal == want.nominal && image.hotX == want.hotX && image.hotY == want.hotY) << i;
+    EXPECT_TRUE(want.delay == 0 || image.delay == want.delay) << i;
+    const auto png = core::decodePng(readFile(dataFile(want.png)));
+    ASSERT_TRUE(png && image.picture.width() == png->width() && image.picture.height() == png->height()) << i;
+    // Stored premultiplied: where a pixel shows at all, its colour comes back within rounding.
+    for (int y = 0; y < png->height(); ++y)
+      for (int x = 0; x < png->width(); ++x) {
+        const core::Bgra a = image.picture.pixel(x, y), b = png->pixel(want.flopped ? png->width() - 1 - x : x, y);
+        ASSERT_EQ(a.alpha, b.alpha) << i << " " << x << "," << y;
+        const int tolerance = b.alpha == 0 ? 255 : 255 / b.alpha + 1;
+        for (auto [p, q] : {std::pair{a.red, b.red}, {a.green, b.green}, {a.blue, b.blue}})
+          ASSERT_LE(std::abs(p - q), tolerance) << i << " " << x << "," << y;
+      }
+  }
+  EXPECT_EQ(open::encodeXcursor(reading.images), file);
+
+  // On the board: the first frame of each size with its alpha as mask; the other frame on the
+  // pasteboard only, beside the first and its mask.
+  Session s;
+  core::applyFamily(s.ctx, open::decodeXcursor(file));
+  for (SlotId slot : {SlotId::ic16, SlotId::ic32, SlotId::ic48})
+    EXPECT_EQ(s.board.slot(core::slotInfo(slot).partner).picture, core::alphaLevels(*s.board.slot(slot).picture));
+  EXPECT_EQ(*s.board.slot(SlotId::ic16).picture, reading.images[0].picture);
+  EXPECT_EQ(s.board.cursor(SlotId::PB16).count, 3);
+
+  VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
+                      "libXcursor (libxcursor1)");
+  TempDir dir;
+  // Written in another order: libXcursor finds the same images at each size.
+  writeFile(dir / "ours", open::encodeXcursor({reading.images[3], reading.images[0], reading.images[2], reading.images[1]}));
+  const std::string original = loadedByLibXcursor(dataFile("animated.xcursor"));
+  EXPECT_NE(original.find("16 16 16 12 4 60 "), std::string::npos) << original;
+  EXPECT_EQ(loadedByLibXcursor(dir / "ours"), original);
+}
