@@ -18,7 +18,7 @@ void installWindowsCommands(MainWindow& window) {
   window.setCommand("Wic", [&window] {
     window.runSave([&window](core::CommandContext& ctx) {
       return window.settings().readWindowsIcoSizes() ? open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false)
-                                                     : win::wicClick(ctx);
+                                                     : win::saveFamilyAsIco(ctx);
     }, true);
   });
   window.setCommand("WSb", [&window] { window.settings().writeWindowsIcoSizes(false); });
@@ -28,10 +28,10 @@ void installWindowsCommands(MainWindow& window) {
     window.action("WSb")->setChecked(!windowsSizes);
     window.action("WSw")->setChecked(windowsSizes);
   });
-  install("Ico", win::icoClick);
-  install("SBM", win::sbmClick);
-  install("Jpg", win::jpgClick);
-  install("Png", win::pngClick);
+  install("Ico", win::saveSlotAsIco);
+  install("SBM", win::saveSlotAsBmp);
+  install("Jpg", win::saveSlotAsJpeg);
+  install("Png", win::saveSlotAsPng);
 }
 
 }  // namespace vexilo::ui
