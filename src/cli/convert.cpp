@@ -33,16 +33,16 @@ using Command = std::function<core::Outcome(core::CommandContext&)>;
 
 Command commandOf(const Output& output) {
   switch (output.kind) {
-    case OutputKind::Icns: return output.slot ? mac::icnsClick : mac::saveDataFork;
-    case OutputKind::Ico: return output.slot ? win::icoClick : win::wicClick;
+    case OutputKind::Icns: return output.slot ? mac::saveSlotAsIcns : mac::saveDataFork;
+    case OutputKind::Ico: return output.slot ? win::saveSlotAsIco : win::saveFamilyAsIco;
     case OutputKind::MacBinaryResource: return mac::saveResourceFork;
     case OutputKind::MacBinaryBoth: return mac::saveBothForks;
     case OutputKind::CustomIcon: return mac::saveCustomIcon;
     case OutputKind::Iconset:
       return [](core::CommandContext& ctx) { return open::saveIconset(ctx, core::FileDialogRequest{}); };
-    case OutputKind::Bmp: return win::sbmClick;
-    case OutputKind::Jpeg: return win::jpgClick;
-    case OutputKind::Png: return win::pngClick;
+    case OutputKind::Bmp: return win::saveSlotAsBmp;
+    case OutputKind::Jpeg: return win::saveSlotAsJpeg;
+    case OutputKind::Png: return win::saveSlotAsPng;
     case OutputKind::Hicolor: break;  // made by the run, which holds the drawing
   }
   return {};

@@ -5,6 +5,8 @@
 namespace vexilo::core {
 namespace {
 
+using C = Command;
+
 template <std::size_t N>
 bool anyFilled(const IconSet& board, const std::array<SlotId, N>& slots) {
   return std::any_of(slots.begin(), slots.end(), [&](SlotId id) { return board.slot(id).filled(); });
@@ -17,18 +19,18 @@ ItemStates editMenuStatesOfTab(const MenuInput& in) {
   switch (in.tab) {
     case MainTab::Board: {
       const bool filled = anyBoardSlotFilled(in.board);
-      return {{"X", true}, {"C", true}, {"CMs", filled}, {"Eff", filled},
-              {"V", in.clipboardHasBitmap}};
+      return {{C::Cut, true}, {C::Copy, true}, {C::CreateAllMasks, filled}, {C::WipeOut, filled},
+              {C::Paste, in.clipboardHasBitmap}};
     }
     case MainTab::Pasteboard:
-      return {{"CMs", false}, {"X", false}, {"V", false},
-              {"Eff", in.board.slot(in.visiblePasteboard).filled()}};
+      return {{C::CreateAllMasks, false}, {C::Cut, false}, {C::Paste, false},
+              {C::WipeOut, in.board.slot(in.visiblePasteboard).filled()}};
     case MainTab::Large:
-      return {{"X", true}, {"C", true}, {"CMs", false}, {"Eff", anyFilled(in.board, kLargeSlots)},
-              {"V", in.clipboardHasBitmap}};
+      return {{C::Cut, true}, {C::Copy, true}, {C::CreateAllMasks, false},
+              {C::WipeOut, anyFilled(in.board, kLargeSlots)}, {C::Paste, in.clipboardHasBitmap}};
     case MainTab::Palettes: break;
   }
-  return {{"CMs", false}, {"Eff", false}, {"X", false}, {"V", false}};
+  return {{C::CreateAllMasks, false}, {C::WipeOut, false}, {C::Cut, false}, {C::Paste, false}};
 }
 
 }  // namespace
@@ -47,7 +49,7 @@ bool wipeLeavesSavedPictures(const IconSet& board, MainTab tab) {
   return holdsSavedPictures(board);
 }
 
-ItemStates fileMenuStates(const MenuInput& in) { return {{"S", holdsSavedPictures(in.board)}}; }
+ItemStates fileMenuStates(const MenuInput& in) { return {{C::SaveMenu, holdsSavedPictures(in.board)}}; }
 
 ItemStates editMenuStates(const MenuInput& in) {
   ItemStates states = editMenuStatesOfTab(in);
@@ -56,7 +58,7 @@ ItemStates editMenuStates(const MenuInput& in) {
   const bool source = in.board.sourcePicture() ||
                       std::any_of(kSquareColourSlots.begin(), kSquareColourSlots.end(),
                                   [&](SlotId id) { return in.board.slot(id).holdsPicture(); });
-  states.push_back({"CAS", source});
+  states.push_back({C::CreateAllSizes, source});
   return states;
 }
 
@@ -70,23 +72,24 @@ ItemStates popupStates(const MenuInput& in, SlotId slot) {
   const SlotInfo& info = slotInfo(slot);
   const bool createMask = (info.makesMask && info.kind == SlotKind::Colour && holds) ||
                           (info.makesMask && info.kind == SlotKind::Mask);
-  return {{"X", onBoard},   {"PX", onBoard},   {"C", holds},    {"PC", holds},
-          {"V", paste},     {"PV", paste},     {"IS", holds},   {"Rot", holds},
-          {"CCol", holds},  {"Prof", holds},   {"CM", createMask},
-          {"PreMult", s.depth == depthOrdinal(PixelFormat::Bits32)}};
+  return {{C::Cut, onBoard},           {C::PopupCut, onBoard},       {C::Copy, holds},
+          {C::PopupCopy, holds},        {C::Paste, paste},            {C::PopupPaste, paste},
+          {C::SaveImageMenu, holds},    {C::RotationMenu, holds},     {C::CountColours, holds},
+          {C::ColourDepthMenu, holds},  {C::CreateMask, createMask},
+          {C::PremultiplicationMenu, s.depth == depthOrdinal(PixelFormat::Bits32)}};
 }
 
 ItemStates saveImageMenuStates(const MenuInput& in, SlotId popupSlot) {
   const bool fromPair = popupSlot == SlotId::ic32 || popupSlot == SlotId::ic48;
   const bool large = isLargeSlot(popupSlot);
-  return {{"iFat", fromPair && in.board.slot(SlotId::ic32).picture.has_value() &&
-                       in.board.slot(SlotId::ic48).picture.has_value()},
-          {"Ress", !large},
-          {"Ico", !large || popupSlot == SlotId::ic256}};
+  return {{C::SaveCustomIcon, fromPair && in.board.slot(SlotId::ic32).picture.has_value() &&
+                                   in.board.slot(SlotId::ic48).picture.has_value()},
+          {C::SaveSlotAsResource, !large},
+          {C::SaveSlotAsIco, !large || popupSlot == SlotId::ic256}};
 }
 
 ItemStates tabChangeStates(MainTab shown) {
-  return {{"S", shown == MainTab::Board}, {"Eff", shown != MainTab::Palettes}};
+  return {{C::SaveMenu, shown == MainTab::Board}, {C::WipeOut, shown != MainTab::Palettes}};
 }
 
 }  // namespace vexilo::core

@@ -3,9 +3,9 @@
 // lists exactly the items that moment sets; the others keep what they had.
 #pragma once
 
-#include <string_view>
 #include <vector>
 
+#include "core/commands.h"
 #include "core/icon_set.h"
 
 namespace vexilo::core {
@@ -20,9 +20,9 @@ struct MenuInput {
   bool clipboardHasBitmap = false;
 };
 
-// An item by its command name (S, X, PX, CMs, iFat, ...).
+// An item and whether it is enabled.
 struct ItemState {
-  std::string_view item;
+  Command item;
   bool enabled;
   bool operator==(const ItemState&) const = default;
 };

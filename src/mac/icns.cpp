@@ -300,7 +300,7 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
 
 // Pasteboard and palette images have no icns size: the command does nothing for them (the pop-up
 // menu is not meant to offer it there, and no dialog is worth showing for it).
-core::Outcome icnsClick(core::CommandContext& ctx) {
+core::Outcome saveSlotAsIcns(core::CommandContext& ctx) {
   const SlotId slot = ctx.board.selected();
   if (!hasElement32(core::controlSize(slot).width) && !core::isLargeSlot(slot))
     return core::Outcome::Refused;

@@ -40,6 +40,6 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board);
 std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot);
 
 // Pop-up "icns File (Mac, Data)": the selected slot as a one-element icns file.
-core::Outcome icnsClick(core::CommandContext& ctx);
+core::Outcome saveSlotAsIcns(core::CommandContext& ctx);
 
 }  // namespace vexilo::mac

@@ -14,6 +14,7 @@
 
 namespace vexilo::ui {
 
+using core::Command;
 using core::PixelFormat;
 using core::SlotId;
 
@@ -40,25 +41,25 @@ void installEditCommands(MainWindow& window) {
   auto selected = [w] { return w->board().selected(); };
 
   // QtClipboard holds no state: each command takes a fresh one.
-  w->setCommand("X", [=] {
+  w->setCommand(Command::Cut, [=] {
     QtClipboard clipboard;
     core::cutSlot(board(), clipboard, selected());
   });
-  w->setCommand("PX", [=] {
+  w->setCommand(Command::PopupCut, [=] {
     QtClipboard clipboard;
     core::cutSlot(board(), clipboard, popup());
   });
-  w->setCommand("C", [=] {
+  w->setCommand(Command::Copy, [=] {
     QtClipboard clipboard;
     core::copySlot(board(), clipboard, copyTarget(*w));
   });
-  w->setCommand("PC", [=] {
+  w->setCommand(Command::PopupCopy, [=] {
     QtClipboard clipboard;
     core::copySlot(board(), clipboard, popup());
   });
-  w->setCommand("V", [=] { core::pasteSlot(board(), QtClipboard(), selected()); });
-  w->setCommand("PV", [=] { core::pasteSlot(board(), QtClipboard(), popup()); });
-  w->setCommand("Eff", [=] {
+  w->setCommand(Command::Paste, [=] { core::pasteSlot(board(), QtClipboard(), selected()); });
+  w->setCommand(Command::PopupPaste, [=] { core::pasteSlot(board(), QtClipboard(), popup()); });
+  w->setCommand(Command::WipeOut, [=] {
     core::wipeOut(board(), w->shownTab());
     // An empty board is nothing to save (closing then asks nothing); pictures left elsewhere are.
     if (core::holdsSavedPictures(board()))
@@ -66,34 +67,34 @@ void installEditCommands(MainWindow& window) {
   });
 
   using imageops::Turn;
-  for (const auto& [name, how] :
-       {std::pair{"R180", Turn::Half}, std::pair{"R90D", Turn::Right},
-        std::pair{"R90G", Turn::Left}, std::pair{"RGD", Turn::FlipHorizontal},
-        std::pair{"RHB", Turn::FlipVertical}}) {
+  for (const auto& [item, how] :
+       {std::pair{Command::Rotate180, Turn::Half}, std::pair{Command::RotateRight, Turn::Right},
+        std::pair{Command::RotateLeft, Turn::Left}, std::pair{Command::FlipHorizontal, Turn::FlipHorizontal},
+        std::pair{Command::FlipVertical, Turn::FlipVertical}}) {
     const Turn turn = how;
-    w->setCommand(name, [=] { imageops::turnSlot(board(), popup(), turn); });
+    w->setCommand(item, [=] { imageops::turnSlot(board(), popup(), turn); });
   }
 
-  static constexpr std::pair<const char*, PixelFormat> kDepths[] = {
-      {"b32", PixelFormat::Bits32}, {"b8", PixelFormat::Bits8},
-      {"b4", PixelFormat::Bits4},   {"b1", PixelFormat::Bits1}};
-  w->setCommand("Prof", [=] {
+  static constexpr std::pair<Command, PixelFormat> kDepths[] = {
+      {Command::ConvertTo32Bits, PixelFormat::Bits32}, {Command::ConvertTo8Bits, PixelFormat::Bits8},
+      {Command::ConvertTo4Bits, PixelFormat::Bits4},   {Command::ConvertTo1Bit, PixelFormat::Bits1}};
+  w->setCommand(Command::ColourDepthMenu, [=] {
     const auto choice = imageops::depthMenuChoice(board(), popup());
-    for (const auto& [name, format] : kDepths) w->action(name)->setChecked(choice == format);
+    for (const auto& [item, format] : kDepths) w->action(item)->setChecked(choice == format);
   });
-  for (const auto& [name, format] : kDepths) {
+  for (const auto& [item, format] : kDepths) {
     const PixelFormat target = format;
-    w->setCommand(name, [=] { imageops::convertSlot(board(), popup(), target); });
+    w->setCommand(item, [=] { imageops::convertSlot(board(), popup(), target); });
   }
 
-  w->setCommand("CCol", [=] {
+  w->setCommand(Command::CountColours, [=] {
     const int count = imageops::countSlotColours(board(), popup());
     if (count == 0) return;
     core::CommandContext ctx = w->context();
     core::showMessage(ctx.prompter, ctx.langOffset, 6101, std::to_string(count));
   });
-  w->setCommand("Mult", [=] { imageops::premultiplySlot(board(), popup()); });
-  w->setCommand("Demult", [=] { imageops::unpremultiplySlot(board(), popup()); });
+  w->setCommand(Command::Premultiply, [=] { imageops::premultiplySlot(board(), popup()); });
+  w->setCommand(Command::Demultiply, [=] { imageops::unpremultiplySlot(board(), popup()); });
 }
 
 }  // namespace vexilo::ui

@@ -37,6 +37,7 @@ QSize screenSize(const QWidget& window) {
 }  // namespace
 
 void installHelpCommands(MainWindow& window, core::HelpViewer& help, HelpHooks hooks) {
+  using core::Command;
   MainWindow* w = &window;
   core::HelpViewer* viewer = &help;
   const UrlOpener desktop = hooks.openUrl ? hooks.openUrl : desktopUrlOpener();
@@ -49,18 +50,18 @@ void installHelpCommands(MainWindow& window, core::HelpViewer& help, HelpHooks h
   };
   QPrinter* printer = hooks.printer ? hooks.printer : &keptPrinter(window);
 
-  w->setCommand("HU", [w, viewer] { core::showHelpTopics(*viewer, w->helpPath(), w->langOffset()); });
-  w->setCommand("HS", [w, viewer] { core::showHelpSearch(*viewer, w->helpPath()); });
-  w->setCommand("HI", [w, viewer] { core::showHelpIndex(*viewer, w->helpPath()); });
-  w->setCommand("WH", [w, openUrl] {
+  w->setCommand(Command::HelpTopics, [w, viewer] { core::showHelpTopics(*viewer, w->helpPath(), w->langOffset()); });
+  w->setCommand(Command::HelpSearch, [w, viewer] { core::showHelpSearch(*viewer, w->helpPath()); });
+  w->setCommand(Command::HelpIndex, [w, viewer] { core::showHelpIndex(*viewer, w->helpPath()); });
+  w->setCommand(Command::OnlineSupport, [w, openUrl] {
     openUrl(QUrl(QString::fromStdString(core::supportPageUrl(w->langOffset()))));
   });
-  w->setCommand("Aprop", [w, viewer, openUrl] {
+  w->setCommand(Command::About, [w, viewer, openUrl] {
     AboutBox box(w->langOffset(), w->helpPath(), *viewer, openUrl, w);
     box.run(w->mainRect(), screenSize(*w));
   });
-  w->setCommand("Pr", [w, printer] { printWindow(*w, *printer); });
-  w->setCommand("PrS", [w, printer] { setUpPrinter(*printer, w); });
+  w->setCommand(Command::Print, [w, printer] { printWindow(*w, *printer); });
+  w->setCommand(Command::PrinterSetup, [w, printer] { setUpPrinter(*printer, w); });
 }
 
 }  // namespace vexilo::ui

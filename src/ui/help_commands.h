@@ -21,8 +21,9 @@ struct HelpHooks {
   QPrinter* printer = nullptr;
 };
 
-// Registers HU, HS, HI, WH, Aprop, Pr and PrS with the window. `help` is the window's help
-// viewer. Calling it again replaces them; a printer the window keeps stays the same one.
+// Registers HelpTopics, HelpSearch, HelpIndex, OnlineSupport, About, Print and PrinterSetup
+// with the window. `help` is the window's help viewer. Calling it again replaces them; a printer
+// the window keeps stays the same one.
 void installHelpCommands(MainWindow& window, core::HelpViewer& help, HelpHooks hooks = {});
 
 }  // namespace vexilo::ui

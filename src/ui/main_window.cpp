@@ -61,6 +61,7 @@
 
 namespace vexilo::ui {
 
+using core::Command;
 using core::SlotId;
 
 namespace {
@@ -84,31 +85,6 @@ void paint(QWidget* w, const QColor& colour) {
   w->setAutoFillBackground(true);
 }
 
-// The captions and hints of every item, by item name (0: none).
-struct Label {
-  const char* name;
-  int caption;
-  int hint;
-};
-constexpr Label kLabels[] = {
-    {"F1", 6500, 6600},   {"O", 6501, 6601},    {"S", 6502, 6602},     {"Q", 6503, 6603},
-    {"Pr", 6504, 6604},   {"PrS", 6505, 6605},  {"Re1", 6506, 6606},   {"IcoF", 6510, 0},
-    {"Wic", 6511, 0},     {"DatF", 6512, 0},    {"ResF", 6513, 0},     {"F2", 6514, 0},
-    {"IS", 6550, 0},      {"Jpg", 6551, 0},     {"SBM", 6552, 0},      {"Icns", 6553, 0},
-    {"Ico", 6554, 0},     {"Rot", 6555, 0},     {"R180", 6556, 0},     {"R90G", 6557, 0},
-    {"R90D", 6558, 0},    {"RGD", 6559, 0},     {"RHB", 6560, 0},      {"CCol", 6561, 0},
-    {"PreMult", 6562, 0}, {"Mult", 6563, 0},    {"Demult", 6564, 0},   {"Ress", 6565, 0},
-    {"Prof", 6566, 0},    {"b32", 6567, 0},     {"b8", 6568, 0},       {"b4", 6569, 0},
-    {"b1", 6570, 0},      {"iFat", 6571, 0},    {"CM", 6525, 6625},    {"E", 6520, 6620},
-    {"X", 6521, 6621},    {"PX", 6521, 6621},   {"C", 6522, 6622},     {"PC", 6522, 6622},
-    {"V", 6523, 6623},    {"PV", 6523, 6623},   {"CMs", 6524, 6624},   {"Eff", 6526, 6626},
-    {"Opt", 6530, 6630},  {"L", 6531, 6631},    {"EN", 7240, 0},       {"FR", 7241, 0},
-    {"Hlp", 6540, 6640},  {"Aprop", 6541, 6641}, {"HU", 6543, 6643},   {"WH", 6544, 6644},
-    {"HS", 6546, 6646},   {"HI", 6545, 6645},   {"Png", 6572, 0},      {"Und", 6527, 6627},
-    {"Red", 6528, 6628},  {"CAS", 6529, 6629},  {"PVw", 7215, 7216},  {"Iset", 7230, 0},  {"PCp", 7217, 7218},
-    {"WSz", 7401, 7404},  {"WSb", 7402, 7405},  {"WSw", 7403, 7406},  {"Nw", 7550, 7551},
-};
-
 // The cells of the board: slot, band, x of the frame panel, frame panel name.
 struct Cell {
   SlotId slot;
@@ -126,6 +102,12 @@ constexpr Cell kCells[] = {  // in reading order, which is the order Tab takes
 };
 
 constexpr std::size_t at(SlotId id) { return static_cast<std::size_t>(id); }
+
+// An item's object name: its command's.
+QString itemName(Command command) {
+  const std::string_view name = core::commandName(command);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 }  // namespace
 
@@ -205,7 +187,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
     connect(pages, &QTabWidget::currentChanged, this, [this] { updateEditItems(); });
 
   // Import adds to the board, one step to take back: nothing to ask first.
-  setCommand("O", [this] {
+  setCommand(Command::Import, [this] {
     core::CommandContext ctx = context();
     if (const auto path = open::askFileToImport(ctx)) {
       pageMain_->setCurrentIndex(0);
@@ -213,38 +195,42 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
     }
   });
   // Commands that only need the board and the person at the screen.
-  const std::pair<const char*, core::Outcome (*)(core::CommandContext&)> contextCommands[] = {
-      {"Icns", mac::icnsClick},           {"DatF", mac::saveDataFork},
-      {"ResF", mac::saveResourceFork},    {"F2", mac::saveBothForks},
-      {"Ress", mac::saveSlotAsResource},  {"iFat", mac::saveCustomIcon},
+  const std::pair<Command, core::Outcome (*)(core::CommandContext&)> contextCommands[] = {
+      {Command::SaveSlotAsIcns, mac::saveSlotAsIcns},
+      {Command::SaveDataFork, mac::saveDataFork},
+      {Command::SaveResourceFork, mac::saveResourceFork},
+      {Command::SaveBothForks, mac::saveBothForks},
+      {Command::SaveSlotAsResource, mac::saveSlotAsResource},
+      {Command::SaveCustomIcon, mac::saveCustomIcon},
   };
-  for (const auto& [name, command] : contextCommands) {
-    const bool family = std::string_view(name) == "DatF" || std::string_view(name) == "ResF" || std::string_view(name) == "F2";
-    setCommand(name, [this, command, family] { runSave(command, family); });
+  for (const auto& [item, command] : contextCommands) {
+    const bool family =
+        item == Command::SaveDataFork || item == Command::SaveResourceFork || item == Command::SaveBothForks;
+    setCommand(item, [this, command, family] { runSave(command, family); });
   }
   installEditCommands(*this);
   installHelpCommands(*this, help_);
   installWindowsCommands(*this);
-  setCommand("CM", [this] { imageops::createMask(board_, popupSlot_); });
-  setCommand("CMs", [this] { imageops::createAllMasks(board_); });
-  setCommand("CAS", [this] { imageops::createAllSizes(board_, board_.selected()); });
-  setCommand("PVw", [this] { viewSlot(popupSlot_); });
-  setCommand("PCp", [this] {
+  setCommand(Command::CreateMask, [this] { imageops::createMask(board_, popupSlot_); });
+  setCommand(Command::CreateAllMasks, [this] { imageops::createAllMasks(board_); });
+  setCommand(Command::CreateAllSizes, [this] { imageops::createAllSizes(board_, board_.selected()); });
+  setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
+  setCommand(Command::CopyThisPicture, [this] {
     if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
   });
-  setCommand("Iset", [this] {
+  setCommand(Command::SaveIconset, [this] {
     runSave([this](core::CommandContext& ctx) {
       return open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
     }, true);
   });
-  setCommand("Nw", [this] { newBoard(); });
-  setCommand("Q", [this] { close(); });
-  setCommand("Und", [this] { history_.undo(board_); });
-  setCommand("Red", [this] { history_.redo(board_); });
-  setCommand("EN", [this] { switchLanguage(core::kEnglish); });
-  setCommand("FR", [this] { switchLanguage(core::kFrench); });
-  for (int k = 0; k < core::RecentMenu::kItems; ++k)
-    setCommand(QString("R1%1").arg(k + 1), [this, k] { reopen(k); });
+  setCommand(Command::NewFamily, [this] { newBoard(); });
+  setCommand(Command::Quit, [this] { close(); });
+  setCommand(Command::Undo, [this] { history_.undo(board_); });
+  setCommand(Command::Redo, [this] { history_.redo(board_); });
+  setCommand(Command::UseEnglish, [this] { switchLanguage(core::kEnglish); });
+  setCommand(Command::UseFrench, [this] { switchLanguage(core::kFrench); });
+  static_assert(core::reopenItem(core::RecentMenu::kItems - 1) == Command::Reopen5);
+  for (int k = 0; k < core::RecentMenu::kItems; ++k) setCommand(core::reopenItem(k), [this, k] { reopen(k); });
 
   // Fixed size: the menu bar, the pages and the status bar, whatever the menus' captions.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -383,135 +369,136 @@ void MainWindow::viewSource() {
   viewer_->showSource(langOffset_);
 }
 
-QAction* MainWindow::addItem(QMenu* menu, const char* name) {
+QAction* MainWindow::addItem(QMenu* menu, Command command) {
   auto* item = menu->addAction(QString());
-  item->setObjectName(name);
-  actions_[name] = item;
-  const QString command = name;
+  item->setObjectName(itemName(command));
+  actions_[command] = item;
   connect(item, &QAction::triggered, this, [this, command] { runCommand(command); });
   return item;
 }
 
-QMenu* MainWindow::addSubmenu(QMenu* menu, const char* name) {
+QMenu* MainWindow::addSubmenu(QMenu* menu, Command command) {
   auto* sub = new QMenu(menu);
-  sub->setObjectName(name);
-  sub->menuAction()->setObjectName(name);
-  actions_[name] = sub->menuAction();
+  sub->setObjectName(itemName(command));
+  sub->menuAction()->setObjectName(itemName(command));
+  actions_[command] = sub->menuAction();
   menu->addMenu(sub);
   return sub;
 }
 
 void MainWindow::buildMenus() {
-  auto topMenu = [this](const char* name) {
+  auto topMenu = [this](Command command) {
     auto* m = new QMenu(this);
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    actions_[name] = m->menuAction();
+    m->setObjectName(itemName(command));
+    m->menuAction()->setObjectName(itemName(command));
+    actions_[command] = m->menuAction();
     menuBar()->addMenu(m);
     return m;
   };
 
-  QMenu* file = topMenu("F1");
-  addItem(file, "Nw");
-  addItem(file, "O")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-  QMenu* save = addSubmenu(file, "S");
-  QMenu* mac = addSubmenu(save, "IcoF");
-  addItem(mac, "DatF");
-  addItem(mac, "ResF");
-  addItem(mac, "F2");
-  addItem(save, "Iset");
-  addItem(save, "Wic");
+  QMenu* file = topMenu(Command::FileMenu);
+  addItem(file, Command::NewFamily);
+  addItem(file, Command::Import)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  QMenu* save = addSubmenu(file, Command::SaveMenu);
+  QMenu* mac = addSubmenu(save, Command::SaveMacIconMenu);
+  addItem(mac, Command::SaveDataFork);
+  addItem(mac, Command::SaveResourceFork);
+  addItem(mac, Command::SaveBothForks);
+  addItem(save, Command::SaveIconset);
+  addItem(save, Command::SaveFamilyAsIco);
   file->addSeparator();
-  addItem(file, "PrS");
-  addItem(file, "Pr")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  addItem(file, Command::PrinterSetup);
+  addItem(file, Command::Print)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   file->addSeparator();
-  QMenu* reopen = addSubmenu(file, "Re1");
-  for (int k = 1; k <= core::RecentMenu::kItems; ++k)
-    addItem(reopen, QString("R1%1").arg(k).toLatin1().constData());
+  QMenu* reopen = addSubmenu(file, Command::ReopenMenu);
+  for (int k = 0; k < core::RecentMenu::kItems; ++k) addItem(reopen, core::reopenItem(k));
   file->addSeparator();
-  addItem(file, "Q");
+  addItem(file, Command::Quit);
   connect(file, &QMenu::aboutToShow, this, &MainWindow::onFileMenu);
 
-  QMenu* edit = topMenu("E");
-  addItem(edit, "Und")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  addItem(edit, "Red")->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  QMenu* edit = topMenu(Command::EditMenu);
+  addItem(edit, Command::Undo)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  addItem(edit, Command::Redo)->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   edit->addSeparator();
-  addItem(edit, "X")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  addItem(edit, "C")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  addItem(edit, "V")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  addItem(edit, Command::Cut)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  addItem(edit, Command::Copy)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  addItem(edit, Command::Paste)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   edit->addSeparator();
-  addItem(edit, "CMs");
-  addItem(edit, "CAS");
+  addItem(edit, Command::CreateAllMasks);
+  addItem(edit, Command::CreateAllSizes);
   edit->addSeparator();
-  addItem(edit, "Eff")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  addItem(edit, Command::WipeOut)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   connect(edit, &QMenu::aboutToShow, this, &MainWindow::onEditMenu);
 
-  QMenu* options = topMenu("Opt");
-  QMenu* language = addSubmenu(options, "L");
+  QMenu* options = topMenu(Command::OptionsMenu);
+  QMenu* language = addSubmenu(options, Command::LanguageMenu);
   auto* languages = new QActionGroup(language);  // one language or the other, shown as a choice
-  for (const char* name : {"EN", "FR"}) {
-    QAction* item = addItem(language, name);
+  for (Command command : {Command::UseEnglish, Command::UseFrench}) {
+    QAction* item = addItem(language, command);
     item->setCheckable(true);
     languages->addAction(item);
   }
   connect(language, &QMenu::aboutToShow, this, &MainWindow::onLanguageMenu);
-  QMenu* icoSizes = addSubmenu(options, "WSz");  // its commands: windows_commands.cpp
+  QMenu* icoSizes = addSubmenu(options, Command::IcoSizesMenu);  // its commands: windows_commands.cpp
   auto* icoSizeChoice = new QActionGroup(icoSizes);
-  for (const char* name : {"WSb", "WSw"}) {
-    QAction* item = addItem(icoSizes, name);
+  for (Command command : {Command::UseBoardIcoSizes, Command::UseWindowsIcoSizes}) {
+    QAction* item = addItem(icoSizes, command);
     item->setCheckable(true);
     icoSizeChoice->addAction(item);
   }
   options->menuAction()->setVisible(false);  // until the texts are applied
 
-  QMenu* helpMenu = topMenu("Hlp");
-  addItem(helpMenu, "HU")->setShortcut(QKeySequence(Qt::Key_F1));
-  addItem(helpMenu, "HS");
-  addItem(helpMenu, "HI");
+  QMenu* helpMenu = topMenu(Command::HelpMenu);
+  addItem(helpMenu, Command::HelpTopics)->setShortcut(QKeySequence(Qt::Key_F1));
+  addItem(helpMenu, Command::HelpSearch);
+  addItem(helpMenu, Command::HelpIndex);
   helpMenu->addSeparator();
-  addItem(helpMenu, "WH");
+  addItem(helpMenu, Command::OnlineSupport);
   helpMenu->addSeparator();
-  addItem(helpMenu, "Aprop");
+  addItem(helpMenu, Command::About);
   helpMenu->menuAction()->setVisible(false);
 
   popup_ = new QMenu(this);
   popup_->setObjectName("PopIcon");
-  addItem(popup_, "PVw");
+  addItem(popup_, Command::ViewPicture);
   popup_->addSeparator();
-  addItem(popup_, "PX");
-  addItem(popup_, "PC");
-  addItem(popup_, "PCp");
-  addItem(popup_, "PV");
+  addItem(popup_, Command::PopupCut);
+  addItem(popup_, Command::PopupCopy);
+  addItem(popup_, Command::CopyThisPicture);
+  addItem(popup_, Command::PopupPaste);
   popup_->addSeparator();
-  QMenu* depth = addSubmenu(popup_, "Prof");
+  QMenu* depth = addSubmenu(popup_, Command::ColourDepthMenu);
   auto* radio = new QActionGroup(depth);
-  for (const char* name : {"b32", "b8", "b4", "b1"}) {
-    QAction* item = addItem(depth, name);
+  for (Command command :
+       {Command::ConvertTo32Bits, Command::ConvertTo8Bits, Command::ConvertTo4Bits, Command::ConvertTo1Bit}) {
+    QAction* item = addItem(depth, command);
     item->setCheckable(true);
     radio->addAction(item);
   }
   radio->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
   connect(depth, &QMenu::aboutToShow, this, &MainWindow::onColourDepthMenu);
-  QMenu* rotation = addSubmenu(popup_, "Rot");
-  for (const char* name : {"R180", "R90D", "R90G", "RGD", "RHB"}) addItem(rotation, name);
-  addItem(popup_, "CCol");
-  QMenu* premultiplication = addSubmenu(popup_, "PreMult");
-  addItem(premultiplication, "Mult");
-  addItem(premultiplication, "Demult");
+  QMenu* rotation = addSubmenu(popup_, Command::RotationMenu);
+  for (Command command : {Command::Rotate180, Command::RotateRight, Command::RotateLeft, Command::FlipHorizontal,
+                          Command::FlipVertical})
+    addItem(rotation, command);
+  addItem(popup_, Command::CountColours);
+  QMenu* premultiplication = addSubmenu(popup_, Command::PremultiplicationMenu);
+  addItem(premultiplication, Command::Premultiply);
+  addItem(premultiplication, Command::Demultiply);
   popup_->addSeparator();
-  QMenu* saveImage = addSubmenu(popup_, "IS");
-  addItem(saveImage, "SBM");
-  addItem(saveImage, "Jpg");
-  addItem(saveImage, "Png");
+  QMenu* saveImage = addSubmenu(popup_, Command::SaveImageMenu);
+  addItem(saveImage, Command::SaveSlotAsBmp);
+  addItem(saveImage, Command::SaveSlotAsJpeg);
+  addItem(saveImage, Command::SaveSlotAsPng);
   saveImage->addSeparator();
-  addItem(saveImage, "Icns");
-  addItem(saveImage, "Ress");
-  addItem(saveImage, "iFat");
+  addItem(saveImage, Command::SaveSlotAsIcns);
+  addItem(saveImage, Command::SaveSlotAsResource);
+  addItem(saveImage, Command::SaveCustomIcon);
   saveImage->addSeparator();
-  addItem(saveImage, "Ico");
+  addItem(saveImage, Command::SaveSlotAsIco);
   connect(saveImage, &QMenu::aboutToShow, this, &MainWindow::onSaveImageMenu);
   popup_->addSeparator();
-  addItem(popup_, "CM");
+  addItem(popup_, Command::CreateMask);
 
   // The pop-up is a window of its own: its hints stop there unless passed on to this window.
   popup_->installEventFilter(this);
@@ -524,7 +511,6 @@ void MainWindow::buildKeys() {
     item->setObjectName(name);
     item->setShortcuts(keys);
     addAction(item);
-    actions_[name] = item;
     connect(item, &QAction::triggered, this, run);
   };
   key("KeyMenuBar", {QKeySequence(Qt::Key_F10)}, &MainWindow::openMenuBar);
@@ -533,13 +519,14 @@ void MainWindow::buildKeys() {
       &MainWindow::popupFromKeyboard);
 }
 
-void MainWindow::openMenuBar() { menuBar()->setActiveAction(action("F1")); }
+void MainWindow::openMenuBar() { menuBar()->setActiveAction(action(Command::FileMenu)); }
 
 void MainWindow::openSaveMenu() {
   // The File menu opens as a click would open it, then its Save submenu beside it.
   openMenuBar();
-  QMenu* file = action("F1")->menu();
-  if (file->isVisible() && action("S")->isEnabled()) file->setActiveAction(action("S"));
+  QMenu* file = action(Command::FileMenu)->menu();
+  QAction* save = action(Command::SaveMenu);
+  if (file->isVisible() && save->isEnabled()) file->setActiveAction(save);
 }
 
 void MainWindow::popupFromKeyboard() {
@@ -607,8 +594,8 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
   QMainWindow::keyReleaseEvent(event);
 }
 
-QAction* MainWindow::action(const QString& name) const {
-  auto it = actions_.find(name);
+QAction* MainWindow::action(Command command) const {
+  auto it = actions_.find(command);
   return it == actions_.end() ? nullptr : it->second;
 }
 
@@ -616,12 +603,12 @@ SlotView* MainWindow::slotView(SlotId id) const { return views_[at(id)]; }
 QWidget* MainWindow::framePanel(SlotId id) const { return frames_[at(id)]; }
 QStatusBar* MainWindow::iconBar() const { return statusBar(); }
 
-void MainWindow::runCommand(const QString& name) {
-  auto it = commands_.find(name);
+void MainWindow::runCommand(Command command) {
+  auto it = commands_.find(command);
   if (it != commands_.end()) {
     // Every command that changes the board is one step to take back; Undo and Redo move
     // through the steps themselves, and New starts a history of its own.
-    const bool step = name != QLatin1String("Und") && name != QLatin1String("Red") && name != QLatin1String("Nw");
+    const bool step = command != Command::Undo && command != Command::Redo && command != Command::NewFamily;
     if (step) history_.begin(board_);
     it->second();
     if (step) history_.commit(board_);
@@ -676,8 +663,8 @@ void MainWindow::newBoard() {
   if (viewer_) viewer_->refresh();
 }
 
-void MainWindow::setCommand(const QString& name, std::function<void()> command) {
-  commands_[name] = std::move(command);
+void MainWindow::setCommand(Command command, std::function<void()> run) {
+  commands_[command] = std::move(run);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -698,7 +685,7 @@ void MainWindow::startUp() {
   langOffset_ = core::defaultLanguage(languages_.user, languages_.system);
   langOffset_ = settings_.readLanguage(langOffset_);
   hintsInstalled_ = true;
-  action("Q")->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  action(Command::Quit)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   mainRect_ = frameGeometry();
   recent_ = settings_.loadRecentFiles();
   showRecentMenu();
@@ -763,11 +750,11 @@ void MainWindow::showStatus(const QString& message) {
 }
 
 void MainWindow::applyLanguage() {
-  for (const Label& label : kLabels) {
-    QAction* item = action(label.name);
-    if (!item) continue;
+  for (const core::CommandInfo& label : core::kCommands) {
+    QAction* item = action(label.command);
+    if (!item || !label.caption) continue;
     QString caption = text(label.caption, langOffset_);
-    if (QString(label.name) == "S") caption += QStringLiteral("\tCtrl+S");
+    if (label.command == Command::SaveMenu) caption += QStringLiteral("\tCtrl+S");
     item->setText(caption);
     item->setStatusTip(label.hint ? text(label.hint, langOffset_) : QString());
   }
@@ -781,8 +768,8 @@ void MainWindow::applyLanguage() {
   // Captions shortened to fit the window's width show whole as their tips.
   for (QTabWidget* pages : {pageMain_, pagePB_, pagePal_, pageLarge_})
     for (int k = 0; k < pages->count(); ++k) pages->setTabToolTip(k, pages->tabText(k));
-  action("Opt")->setVisible(true);
-  action("Hlp")->setVisible(true);
+  action(Command::OptionsMenu)->setVisible(true);
+  action(Command::HelpMenu)->setVisible(true);
   refresh();
 }
 
@@ -802,9 +789,9 @@ void MainWindow::selectSlot(SlotId id) {
 }
 
 void MainWindow::showRecentMenu() {
-  action("Re1")->setEnabled(recent_.reopenEnabled);
+  action(Command::ReopenMenu)->setEnabled(recent_.reopenEnabled);
   for (int k = 0; k < core::RecentMenu::kItems; ++k) {
-    QAction* item = action(QString("R1%1").arg(k + 1));
+    QAction* item = action(core::reopenItem(k));
     // Menu texts take "&" as an accelerator mark: double it so that paths show as they are; the
     // item's number is its access letter.
     item->setText(QLatin1Char('&') + QString::fromStdString(recent_.labels[static_cast<std::size_t>(k)])
@@ -949,9 +936,7 @@ core::MenuInput MainWindow::menuInput() const {
 }
 
 void MainWindow::applyStates(const core::ItemStates& states) {
-  for (const core::ItemState& state : states)
-    action(QString::fromLatin1(state.item.data(), static_cast<qsizetype>(state.item.size())))
-        ->setEnabled(state.enabled);
+  for (const core::ItemState& state : states) action(state.item)->setEnabled(state.enabled);
 }
 
 void MainWindow::onFileMenu() { applyStates(core::fileMenuStates(menuInput())); }
@@ -959,22 +944,22 @@ void MainWindow::onFileMenu() { applyStates(core::fileMenuStates(menuInput())); 
 void MainWindow::onEditMenu() { updateEditItems(); }
 
 void MainWindow::onLanguageMenu() {
-  action("EN")->setChecked(langOffset_ == core::kEnglish);
-  action("FR")->setChecked(langOffset_ == core::kFrench);
+  action(Command::UseEnglish)->setChecked(langOffset_ == core::kEnglish);
+  action(Command::UseFrench)->setChecked(langOffset_ == core::kFrench);
 }
 
 void MainWindow::preparePopup(SlotId id) {
   popupSlot_ = id;
   applyStates(core::popupStates(menuInput(), id));
   popupPicture_.reset();
-  action("PCp")->setVisible(core::isPasteboard(id));
-  action("PCp")->setEnabled(false);
+  action(Command::CopyThisPicture)->setVisible(core::isPasteboard(id));
+  action(Command::CopyThisPicture)->setEnabled(false);
 }
 
 void MainWindow::preparePopupAt(SlotId id, QPoint at) {
   preparePopup(id);
   if (core::isPasteboard(id)) popupPicture_ = pasteboardPicture(board_, id, at.x(), at.y());
-  action("PCp")->setEnabled(popupPicture_.has_value());
+  action(Command::CopyThisPicture)->setEnabled(popupPicture_.has_value());
 }
 
 void MainWindow::onSaveImageMenu() {
@@ -982,7 +967,7 @@ void MainWindow::onSaveImageMenu() {
 }
 
 void MainWindow::onColourDepthMenu() {
-  auto it = commands_.find(QStringLiteral("Prof"));
+  auto it = commands_.find(Command::ColourDepthMenu);
   if (it != commands_.end()) it->second();
 }
 
@@ -1031,9 +1016,9 @@ void MainWindow::updateEditItems() {
   // selection and the tab at once.
   applyStates(core::editMenuStates(menuInput()));
   // Wipe Out says when the other tabs keep pictures that a save still writes.
-  action("Eff")->setStatusTip(text(core::wipeLeavesSavedPictures(board_, shownTab()) ? 7555 : 6626, langOffset_));
-  action("Und")->setEnabled(history_.canUndo());
-  action("Red")->setEnabled(history_.canRedo());
+  action(Command::WipeOut)->setStatusTip(text(core::wipeLeavesSavedPictures(board_, shownTab()) ? 7555 : 6626, langOffset_));
+  action(Command::Undo)->setEnabled(history_.canUndo());
+  action(Command::Redo)->setEnabled(history_.canRedo());
 }
 
 }  // namespace vexilo::ui

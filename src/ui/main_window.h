@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/command_context.h"
+#include "core/commands.h"
 #include "core/file_helpers.h"
 #include "core/history.h"
 #include "core/icon_set.h"
@@ -63,8 +64,8 @@ class MainWindow : public QMainWindow {
   // What commands work with, in the language in use.
   core::CommandContext context();
 
-  // A menu item or submenu by its name (F1, O, S, IcoF, DatF, ..., PX, Prof, b32, ...).
-  QAction* action(const QString& name) const;
+  // A menu item, or the item of a menu or submenu.
+  QAction* action(core::Command command) const;
   QMenu* popupMenu() const { return popup_; }
   SlotView* slotView(core::SlotId id) const;
   QWidget* framePanel(core::SlotId id) const;
@@ -84,10 +85,10 @@ class MainWindow : public QMainWindow {
   // Drives the progress bar during long copies.
   core::ProgressSink& progressSink() { return progressSink_; }
 
-  // Runs a menu command by its item name, then repaints; an item without one only repaints.
-  void runCommand(const QString& name);
+  // Runs a menu command, then repaints; an item that runs nothing only repaints.
+  void runCommand(core::Command command);
   // Registers what an item does, in place of what it did before.
-  void setCommand(const QString& name, std::function<void()> command);
+  void setCommand(core::Command command, std::function<void()> run);
   // Called by a command that wrote the whole family: once the command's step is made, the
   // board counts as saved.
   void boardSaved() { savedInCommand_ = true; }
@@ -141,8 +142,8 @@ class MainWindow : public QMainWindow {
   void buildImageTab(QTabWidget* pages, const char* tabName, const char* caption,
                      core::SlotId id, const QColor& panelColour);
   void buildMenus();
-  QAction* addItem(QMenu* menu, const char* name);
-  QMenu* addSubmenu(QMenu* menu, const char* name);
+  QAction* addItem(QMenu* menu, core::Command command);
+  QMenu* addSubmenu(QMenu* menu, core::Command command);
   void startUp();
   // Wires a slot's control to the selection, the pop-up, the arrow keys and the focus frame.
   void connectView(SlotView* view);
@@ -216,8 +217,8 @@ class MainWindow : public QMainWindow {
   QLabel* statusPanel_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QMenu* popup_ = nullptr;
-  std::map<QString, QAction*> actions_;
-  std::map<QString, std::function<void()>> commands_;
+  std::map<core::Command, QAction*> actions_;
+  std::map<core::Command, std::function<void()>> commands_;
   std::array<SlotView*, core::kSlotCount> views_{};
   std::array<QWidget*, core::kSlotCount> frames_{};
 };

@@ -11,27 +11,28 @@
 namespace vexilo::ui {
 
 void installWindowsCommands(MainWindow& window) {
-  const auto install = [&window](const char* name, core::Outcome (*command)(core::CommandContext&)) {
-    window.setCommand(name, [&window, command] { window.runSave(command, false); });
+  using core::Command;
+  const auto install = [&window](Command item, core::Outcome (*command)(core::CommandContext&)) {
+    window.setCommand(item, [&window, command] { window.runSave(command, false); });
   };
   // Save > Windows Icon writes the board's sizes, or Windows' own when Options says so.
-  window.setCommand("Wic", [&window] {
+  window.setCommand(Command::SaveFamilyAsIco, [&window] {
     window.runSave([&window](core::CommandContext& ctx) {
       return window.settings().readWindowsIcoSizes() ? open::saveIcoSizes(ctx, open::kWindowsIcoSizes, nullptr, false)
-                                                     : win::wicClick(ctx);
+                                                     : win::saveFamilyAsIco(ctx);
     }, true);
   });
-  window.setCommand("WSb", [&window] { window.settings().writeWindowsIcoSizes(false); });
-  window.setCommand("WSw", [&window] { window.settings().writeWindowsIcoSizes(true); });
-  QObject::connect(window.action("WSz")->menu(), &QMenu::aboutToShow, &window, [&window] {
+  window.setCommand(Command::UseBoardIcoSizes, [&window] { window.settings().writeWindowsIcoSizes(false); });
+  window.setCommand(Command::UseWindowsIcoSizes, [&window] { window.settings().writeWindowsIcoSizes(true); });
+  QObject::connect(window.action(Command::IcoSizesMenu)->menu(), &QMenu::aboutToShow, &window, [&window] {
     const bool windowsSizes = window.settings().readWindowsIcoSizes();
-    window.action("WSb")->setChecked(!windowsSizes);
-    window.action("WSw")->setChecked(windowsSizes);
+    window.action(Command::UseBoardIcoSizes)->setChecked(!windowsSizes);
+    window.action(Command::UseWindowsIcoSizes)->setChecked(windowsSizes);
   });
-  install("Ico", win::icoClick);
-  install("SBM", win::sbmClick);
-  install("Jpg", win::jpgClick);
-  install("Png", win::pngClick);
+  install(Command::SaveSlotAsIco, win::saveSlotAsIco);
+  install(Command::SaveSlotAsBmp, win::saveSlotAsBmp);
+  install(Command::SaveSlotAsJpeg, win::saveSlotAsJpeg);
+  install(Command::SaveSlotAsPng, win::saveSlotAsPng);
 }
 
 }  // namespace vexilo::ui

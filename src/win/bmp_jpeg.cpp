@@ -382,16 +382,16 @@ core::Outcome savePicture(core::CommandContext& ctx, const int (&strings)[4], En
 
 }  // namespace
 
-core::Outcome sbmClick(core::CommandContext& ctx) {
+core::Outcome saveSlotAsBmp(core::CommandContext& ctx) {
   return savePicture(ctx, {6431, 6432, 6433, 6434},
                      [](const core::Bitmap& p) { return std::optional(core::encodeBmp(p)); });
 }
 
-core::Outcome jpgClick(core::CommandContext& ctx) {
+core::Outcome saveSlotAsJpeg(core::CommandContext& ctx) {
   return savePicture(ctx, {6427, 6428, 6429, 6430}, [](const core::Bitmap& p) { return encodeJpeg(p); });
 }
 
-core::Outcome pngClick(core::CommandContext& ctx) {
+core::Outcome saveSlotAsPng(core::CommandContext& ctx) {
   const core::IconSet& board = ctx.board;
   const core::SlotId id = board.selected();
   return savePicture(ctx, {6447, 6448, 6449, 6450}, [&](const core::Bitmap& p) {

@@ -51,13 +51,13 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path);
 std::optional<core::ByteBuffer> encodeJpeg(const core::Bitmap& picture, int quality = 90);
 
 // Pop-up "Bitmap File": the selected slot's picture as a BMP file in its present pixel format.
-core::Outcome sbmClick(core::CommandContext& ctx);
+core::Outcome saveSlotAsBmp(core::CommandContext& ctx);
 // Pop-up "JPEG File": the selected slot's picture as a JPEG file of quality 90.
-core::Outcome jpgClick(core::CommandContext& ctx);
+core::Outcome saveSlotAsJpeg(core::CommandContext& ctx);
 // Pop-up "PNG File": the selected slot's picture as an 8-bit RGBA PNG file, alpha straight (a
 // mask as its grey levels, a 32-bit picture that never had alpha opaque); a colour picture
 // without alpha of its own takes that of its mask (core::pictureWithMaskAlpha).
 // All three do nothing for a slot without a picture.
-core::Outcome pngClick(core::CommandContext& ctx);
+core::Outcome saveSlotAsPng(core::CommandContext& ctx);
 
 }  // namespace vexilo::win

@@ -164,8 +164,8 @@ core::ByteBuffer writeIcoFamily(core::IconSet& board) {
   return writeEntries(board, filled);
 }
 
-core::Outcome wicClick(core::CommandContext& ctx) { return saveIco(ctx, true); }
+core::Outcome saveFamilyAsIco(core::CommandContext& ctx) { return saveIco(ctx, true); }
 
-core::Outcome icoClick(core::CommandContext& ctx) { return saveIco(ctx, false); }
+core::Outcome saveSlotAsIco(core::CommandContext& ctx) { return saveIco(ctx, false); }
 
 }  // namespace vexilo::win

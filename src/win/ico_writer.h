@@ -32,8 +32,8 @@ core::ByteBuffer writeIcoFamily(core::IconSet& board);
 // File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
 // file (message 7500, or 7501 from the command line) when it holds a larger picture that
 // Create All Sizes would reduce, else message 7102; nothing is written.
-core::Outcome wicClick(core::CommandContext& ctx);
+core::Outcome saveFamilyAsIco(core::CommandContext& ctx);
 // Pop-up "Icon File (Windows)": the selected slot alone.
-core::Outcome icoClick(core::CommandContext& ctx);
+core::Outcome saveSlotAsIco(core::CommandContext& ctx);
 
 }  // namespace vexilo::win

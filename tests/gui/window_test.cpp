@@ -54,6 +54,7 @@
 #include "win/ico_writer.h"
 
 using namespace vexilo;
+using core::Command;
 using core::PixelFormat;
 using core::SlotId;
 using test::WhenModal;
@@ -96,12 +97,12 @@ class WindowTest : public ::testing::Test {
   }
   // A menu opened (none: an item of the pop-up itself), then its item chosen, which must be
   // enabled. With `slot`, the pop-up as a right click opens it first.
-  void choose(ui::MainWindow& w, const char* menu, const char* item, std::optional<SlotId> slot = {}) {
+  void choose(ui::MainWindow& w, std::optional<Command> menu, Command item, std::optional<SlotId> slot = {}) {
     if (slot) {
       w.selectSlot(*slot);
       w.preparePopup(*slot);
     }
-    if (menu) emit w.action(menu)->menu()->aboutToShow();
+    if (menu) emit w.action(*menu)->menu()->aboutToShow();
     ASSERT_TRUE(w.action(item)->isEnabled()) << item;
     w.action(item)->trigger();
   }
@@ -109,7 +110,7 @@ class WindowTest : public ::testing::Test {
   void import(ui::MainWindow& w, const std::filesystem::path& path) {
     const std::size_t asked = prompter.questions.size();
     prompter.paths.push_back(path.string());
-    choose(w, "F1", "O");
+    choose(w, Command::FileMenu, Command::Import);
     EXPECT_EQ(prompter.questions.size(), asked);
     // The whole path as the panel's tip, its text shortened in the middle to fit the panel.
     const QLabel* panel = w.statusPanel();
@@ -118,11 +119,9 @@ class WindowTest : public ::testing::Test {
     EXPECT_TRUE(panel->text().endsWith(QString::fromStdString(path.filename().string()).right(6)));
   }
   // The menu opened (none: the states already applied), then its items' states as expected.
-  void expectShown(const char* menu, const core::ItemStates& states) {
-    if (menu) emit window->action(menu)->menu()->aboutToShow();
-    for (const auto& [item, enabled] : states)
-      EXPECT_EQ(window->action(QString::fromLatin1(item.data(), qsizetype(item.size())))->isEnabled(),
-                enabled) << item;
+  void expectShown(std::optional<Command> menu, const core::ItemStates& states) {
+    if (menu) emit window->action(*menu)->menu()->aboutToShow();
+    for (const auto& [item, enabled] : states) EXPECT_EQ(window->action(item)->isEnabled(), enabled) << item;
   }
 
   test::MemorySettingsStore store;
@@ -167,45 +166,48 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
 
   // The masks, a quarter turn, a colour depth; Copy of the pasteboard in view, Cut from the
   // Edit menu and Paste from the pop-up through the system clipboard.
-  choose(w, "E", "CMs");
+  choose(w, Command::EditMenu, Command::CreateAllMasks);
   for (SlotId id : {SlotId::im16, SlotId::im32, SlotId::im48}) EXPECT_TRUE(w.board().slot(id).picture);
   const core::Bitmap before48 = *w.board().slot(SlotId::ic48).picture;
-  choose(w, "Rot", "R90D", SlotId::ic48);  // a quarter turn right: (x, y) goes to (47 - y, x)
+  choose(w, Command::RotationMenu, Command::RotateRight, SlotId::ic48);  // a quarter turn right: (x, y) goes to (47 - y, x)
   EXPECT_EQ(w.board().slot(SlotId::ic48).picture->pixel(47 - 9, 2), before48.pixel(2, 9));
-  choose(w, "Prof", "b8", SlotId::ic32);
+  choose(w, Command::ColourDepthMenu, Command::ConvertTo8Bits, SlotId::ic32);
   EXPECT_EQ(w.board().slot(SlotId::ic32).picture->format(), PixelFormat::Bits8);
-  emit w.action("Prof")->menu()->aboutToShow();
-  EXPECT_TRUE(w.action("b8")->isChecked());
+  emit w.action(Command::ColourDepthMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(w.action(Command::ConvertTo8Bits)->isChecked());
   w.pageMain()->setCurrentIndex(1);
   w.pagePasteboard()->setCurrentIndex(2);
-  choose(w, "E", "C");
+  choose(w, Command::EditMenu, Command::Copy);
   EXPECT_EQ(ui::QtClipboard().bitmap(), w.board().slot(SlotId::PB48).picture);
   w.pageMain()->setCurrentIndex(0);
   const core::Slot blackWhite = w.board().slot(SlotId::icNB);
   w.selectSlot(SlotId::icNB);
-  choose(w, "E", "X");
+  choose(w, Command::EditMenu, Command::Cut);
   ASSERT_FALSE(w.board().slot(SlotId::icNB).filled());
-  choose(w, nullptr, "PV", SlotId::icNB);
+  choose(w, {}, Command::PopupPaste, SlotId::icNB);
   EXPECT_EQ(w.board().slot(SlotId::icNB).picture, blackWhite.picture) << "1 bit kept";
   const core::IconSet edited = w.board();
   const std::size_t steps = w.history().undoSteps();
   import(w, test::dataFile("is32.icns"));
   EXPECT_EQ(w.history().undoSteps(), steps + 1);
-  choose(w, "E", "Und");
+  choose(w, Command::EditMenu, Command::Undo);
   for (std::size_t i = 0; i < core::kSlotCount; ++i) EXPECT_TRUE(w.board().slot(SlotId(i)) == edited.slot(SlotId(i))) << i;
 
   // Every save command: File > Save for the family, the pop-up's Save Image As on the 32x32
-  // image ("Ress" always adds ".bin"); each output read by a new window.
-  const std::vector<std::pair<std::string, std::string>> saves = {
-      {"DatF", "family.icns"}, {"ResF", "resource.bin"}, {"F2", "both.bin"}, {"Wic", "family.ico"},
-      {"Icns", "slot32.icns"}, {"Ress", "slot32"},       {"iFat", "a&b.bin"}, {"Ico", "slot32.ico"},
-      {"SBM", "slot32.bmp"},   {"Jpg", "slot32.jpg"}};
+  // image (a resource file always takes ".bin"); each output read by a new window.
+  const std::vector<std::pair<Command, std::string>> saves = {
+      {Command::SaveDataFork, "family.icns"},   {Command::SaveResourceFork, "resource.bin"},
+      {Command::SaveBothForks, "both.bin"},     {Command::SaveFamilyAsIco, "family.ico"},
+      {Command::SaveSlotAsIcns, "slot32.icns"}, {Command::SaveSlotAsResource, "slot32"},
+      {Command::SaveCustomIcon, "a&b.bin"},     {Command::SaveSlotAsIco, "slot32.ico"},
+      {Command::SaveSlotAsBmp, "slot32.bmp"},   {Command::SaveSlotAsJpeg, "slot32.jpg"}};
   std::map<std::string, core::IconSet> read;
   for (std::size_t i = 0; i < saves.size(); ++i) {
     auto [item, name] = saves[i];
     prompter.paths.push_back((dir / name).string());
-    choose(w, i < 4 ? "F1" : "IS", item.c_str(), i < 4 ? std::nullopt : std::optional(SlotId::ic32));
-    if (item == "Ress") name += ".bin";
+    choose(w, i < 4 ? Command::FileMenu : Command::SaveImageMenu, item,
+           i < 4 ? std::nullopt : std::optional(SlotId::ic32));
+    if (item == Command::SaveSlotAsResource) name += ".bin";
     EXPECT_EQ(w.iconBar()->toolTip(), QString("Saved %1 (%2 bytes)").arg(QString::fromStdString(name),
               QLocale(QLocale::English).toString(qulonglong(std::filesystem::file_size(dir / name)))));
     auto reader = open();
@@ -233,15 +235,15 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
 
   // File > Reopen: the last five read, the latest first, "&" doubled in the captions.
   auto again = open();
-  EXPECT_EQ(again->action("R11")->text().toStdString(), "&1. " + (dir / "slot32.jpg").string());
-  EXPECT_EQ(again->action("R14")->text().toStdString(), "&4. " + (dir / "a&&b.bin").string());
-  choose(*again, "Re1", "R15");
+  EXPECT_EQ(again->action(Command::Reopen1)->text().toStdString(), "&1. " + (dir / "slot32.jpg").string());
+  EXPECT_EQ(again->action(Command::Reopen4)->text().toStdString(), "&4. " + (dir / "a&&b.bin").string());
+  choose(*again, Command::ReopenMenu, Command::Reopen5);
   EXPECT_EQ(again->board().slot(SlotId::ic32).picture, read.at("slot32.bin").slot(SlotId::ic32).picture);
-  EXPECT_EQ(again->action("R11")->text().toStdString(), "&1. " + (dir / "slot32.bin").string());
+  EXPECT_EQ(again->action(Command::Reopen1)->text().toStdString(), "&1. " + (dir / "slot32.bin").string());
   // Wipe Out empties what the tab in view shows.
   for (int tab : {2, 1, 0}) {
     again->pageMain()->setCurrentIndex(tab);
-    again->runCommand("Eff");
+    again->runCommand(Command::WipeOut);
     EXPECT_TRUE(again->board().slot(SlotId::ic32).filled() == (tab != 0) &&
                 again->board().slot(SlotId::PB32).filled() == (tab == 2)) << tab;
   }
@@ -258,7 +260,7 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   EXPECT_EQ(w.pageMain()->currentIndex(), 0);
   EXPECT_TRUE(w.viewer() && w.viewer()->isVisible() && w.viewer()->windowTitle() == QString::fromUtf8("Source picture, 600×400"));
   EXPECT_EQ(w.iconBar()->toolTip(), QString::fromUtf8("600×400 picture: Create All Sizes makes every size of it."));
-  choose(w, "E", "CAS");
+  choose(w, Command::EditMenu, Command::CreateAllSizes);
   for (SlotId id : core::kSquareColourSlots)
     EXPECT_EQ(w.board().slot(id).holdsPicture(), id != SlotId::ic1024) << core::slotName(id);
   EXPECT_EQ(w.board().slot(SlotId::ic512).picture->pixel(511, 256), (core::Bgra{0, 90, 200, 255}));
@@ -266,7 +268,7 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   import(w, dir / "big.png");
   EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
   prompter.saveAnswers = {core::SaveAnswer::Discard};
-  choose(w, "F1", "Nw");
+  choose(w, Command::FileMenu, Command::NewFamily);
   EXPECT_EQ(prompter.questions, std::vector{core::loadLocalString(7103, 0)});
   const core::IconSet fresh;
   for (std::size_t i = 0; i < core::kSlotCount; ++i)
@@ -279,7 +281,7 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
 TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   ui::MainWindow& w = *window;
   w.board().offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {128, 128, 128, 128}));
-  choose(w, nullptr, "PVw", SlotId::ic32);
+  choose(w, {}, Command::ViewPicture, SlotId::ic32);
   ui::PictureViewer* viewer = w.viewer();
   ASSERT_TRUE(viewer && viewer->isVisible() && QTest::qWaitForWindowActive(viewer));
   EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("32×32 colour (ic32), 32-bit"));
@@ -323,7 +325,7 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   EXPECT_LE((under(middle) - centre).manhattanLength(), 1);
   key(Qt::Key_Escape, Qt::NoModifier)();
   EXPECT_FALSE(viewer->isVisible());
-  w.runCommand("FR");
+  w.runCommand(Command::UseFrench);
   w.slotView(SlotId::ic16)->setFocus();
   QTest::keyClick(w.slotView(SlotId::ic16), Qt::Key_Return);
   EXPECT_TRUE(viewer->isVisible() && viewer->windowTitle() == QString::fromUtf8("16×16 couleur (ic16), vide"));
@@ -355,9 +357,9 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
   // A right click on that picture on its pasteboard copies it alone; between cells, nothing.
   window->pageMain()->setCurrentIndex(1);
   window->preparePopupAt(SlotId::PB32, {35, 20});
-  EXPECT_FALSE(window->action("PCp")->isEnabled());
+  EXPECT_FALSE(window->action(Command::CopyThisPicture)->isEnabled());
   window->preparePopupAt(SlotId::PB32, {30, 20});
-  window->action("PCp")->trigger();
+  window->action(Command::CopyThisPicture)->trigger();
   core::Bitmap shown = *window->board().slot(SlotId::ic32).picture;
   shown.convertTo(PixelFormat::Bits32);  // the sheet's format
   EXPECT_EQ(ui::QtClipboard().bitmap(), shown);
@@ -376,7 +378,7 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
   ui::MainWindow& w = *window;
   import(w, test::dataFile("peer_png2icns.icns"));
   prompter.paths.push_back((dir / "family.iconset").string());
-  choose(w, "F1", "Iset");
+  choose(w, Command::FileMenu, Command::SaveIconset);
   EXPECT_FALSE(w.history().isModified()) << "the family saved as a folder";
   EXPECT_EQ(prompter.saveDialogs.back().initialName, "peer_png2icns.iconset");
   EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
@@ -385,7 +387,7 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
     EXPECT_TRUE(png && png->width == side) << file;
   }
   prompter.paths.push_back((dir / "one.icns").string());
-  choose(w, "IS", "Ress", SlotId::ic32);
+  choose(w, Command::SaveImageMenu, Command::SaveSlotAsResource, SlotId::ic32);
   EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
   EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
 }
@@ -395,8 +397,8 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
 // leaves nothing to ask; the language is kept as soon as it is chosen.
 TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
   const auto change = [this](ui::MainWindow& w) {
-    w.setCommand("X", [&w] { w.board().offerBitmap(SlotId::ic32, test::pattern(32, 32)); });
-    w.runCommand("X");
+    w.setCommand(Command::Cut, [&w] { w.board().offerBitmap(SlotId::ic32, test::pattern(32, 32)); });
+    w.runCommand(Command::Cut);
   };
   const std::string question = core::loadLocalString(7103, 0);
   EXPECT_TRUE(window->close()) << "nothing to lose";
@@ -418,9 +420,9 @@ TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
   prompter.questions.clear();
   EXPECT_FALSE(w->close());
   prompter.paths = {(dir / "menu.icns").string()};
-  choose(*w, nullptr, "DatF");
+  choose(*w, {}, Command::SaveDataFork);
   change(*w);
-  w->runCommand("Und");
+  w->runCommand(Command::Undo);
   prompter.questions.clear();
   w->switchLanguage(core::kFrench);
   EXPECT_EQ(open()->langOffset(), core::kFrench) << "written when chosen";
@@ -449,14 +451,14 @@ TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
     const core::MenuInput in{window->board(), static_cast<core::MainTab>(tab),
                              core::kPasteboards[static_cast<std::size_t>(pasteboard)], clipboard};
     // Without a menu opening, the tab sets Save, and the Edit items as the Edit menu shows them.
-    expectShown(nullptr, core::editMenuStates(in));
-    expectShown(nullptr, {core::tabChangeStates(in.tab).front()});
-    expectShown("F1", core::fileMenuStates(in));
-    expectShown("E", core::editMenuStates(in));
+    expectShown({}, core::editMenuStates(in));
+    expectShown({}, {core::tabChangeStates(in.tab).front()});
+    expectShown(Command::FileMenu, core::fileMenuStates(in));
+    expectShown(Command::EditMenu, core::editMenuStates(in));
     for (SlotId id : {SlotId::ic32, SlotId::im16, SlotId::PB32, SlotId::ic256, SlotId::ic1024}) {
       window->preparePopup(id);
-      expectShown(nullptr, core::popupStates(in, id));
-      expectShown("IS", core::saveImageMenuStates(in, id));
+      expectShown({}, core::popupStates(in, id));
+      expectShown(Command::SaveImageMenu, core::saveImageMenuStates(in, id));
     }
   }
 }
@@ -477,27 +479,27 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
     EXPECT_EQ(w.slotView(id)->size(), QSize(side, side));
   }
   EXPECT_EQ(w.size(), size);
-  choose(w, "E", "C");  // nothing selected on this tab yet: the board's selection
+  choose(w, Command::EditMenu, Command::Copy);  // nothing selected on this tab yet: the board's selection
   w.pageLarge()->setCurrentIndex(2);
-  choose(w, nullptr, "R90D", SlotId::ic1024);
-  EXPECT_FALSE(w.action("CM")->isEnabled());
+  choose(w, {}, Command::RotateRight, SlotId::ic1024);
+  EXPECT_FALSE(w.action(Command::CreateMask)->isEnabled());
   prompter.paths.push_back((dir / "big.png").string());
-  choose(w, "IS", "Png", SlotId::ic1024);
+  choose(w, Command::SaveImageMenu, Command::SaveSlotAsPng, SlotId::ic1024);
   const auto png = test::decodeWithPillow(dir / "big.png");
   ASSERT_TRUE(png);
   EXPECT_EQ(png->width, 1024);
-  choose(w, "E", "Eff");
+  choose(w, Command::EditMenu, Command::WipeOut);
   for (SlotId id : core::kLargeSlots) EXPECT_FALSE(w.board().slot(id).filled());
   EXPECT_TRUE(w.iconBar()->toolTip() == "Other tabs still hold pictures that Save writes." &&
-              w.action("Eff")->statusTip() == ".Empty this tab; other tabs still hold pictures to save.");
+              w.action(Command::WipeOut)->statusTip() == ".Empty this tab; other tabs still hold pictures to save.");
   EXPECT_TRUE(w.board().slot(SlotId::ic128).filled());
   // Create All Sizes fills the empty slots below the largest picture, as one step to take back.
   w.board().wipeSlot(SlotId::ic32);
-  choose(w, "E", "CAS");
+  choose(w, Command::EditMenu, Command::CreateAllSizes);
   EXPECT_TRUE(w.board().slot(SlotId::ic32).filled() && !w.board().slot(SlotId::ic256).filled());
-  choose(w, "E", "Und");
+  choose(w, Command::EditMenu, Command::Undo);
   EXPECT_FALSE(w.board().slot(SlotId::ic32).filled());
-  w.runCommand("FR");
+  w.runCommand(Command::UseFrench);
   EXPECT_EQ(w.pageMain()->tabText(3), "Grandes tailles");
 }
 
@@ -510,7 +512,7 @@ TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
   EXPECT_TRUE(window->board().slot(SlotId::ic16).filled() && window->board().slot(SlotId::ic32).filled());
   EXPECT_EQ(window->statusPanel()->toolTip(), large);
   // Kept as an absolute path, so that Reopen finds it from any working folder.
-  EXPECT_EQ(window->action("R11")->text().toStdString(),
+  EXPECT_EQ(window->action(Command::Reopen1)->text().toStdString(),
             "&1. " + std::filesystem::absolute(large.toStdString()).lexically_normal().string());
   window = open();
   QMimeData data;
@@ -542,9 +544,9 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
 
   // Dotted hints go to the status bar without their dot; no hint: the panel comes back.
   window->statusPanel()->setText("/some/file.icns");
-  window->action("CM")->showStatusText(window->popupMenu());
+  window->action(Command::CreateMask)->showStatusText(window->popupMenu());
   EXPECT_EQ(window->iconBar()->currentMessage(), "Create the mask for the current icon.");
-  window->action("Jpg")->showStatusText(window->popupMenu());
+  window->action(Command::SaveSlotAsJpeg)->showStatusText(window->popupMenu());
   EXPECT_TRUE(window->iconBar()->currentMessage().isEmpty());
   EXPECT_EQ(window->statusPanel()->text(), "/some/file.icns");
 
@@ -573,34 +575,36 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   // user's settings (the test's own folders), never in the machine-wide folder, writable as it is.
   ui::QSettingsStore kept;
   window = open(&kept);
-  window->runCommand("FR");
+  window->runCommand(Command::UseFrench);
   EXPECT_EQ(window->pageMain()->tabText(1), "Montage");
   core::Bitmap twoColours = test::solid(16, 16, PixelFormat::Bits32, {0, 0, 0, 255});
   twoColours.setPixel(3, 5, {255, 255, 255, 255});
   twoColours.convertTo(PixelFormat::Bits1);
   window->board().offerBitmap(SlotId::ic16, twoColours);
   window->preparePopup(SlotId::ic16);
-  window->action("CCol")->trigger();
+  window->action(Command::CountColours)->trigger();
   EXPECT_EQ(prompter.infos, std::vector<std::string>{"2 différentes couleurs dans l'image."});
-  emit window->action("L")->menu()->aboutToShow();
-  EXPECT_TRUE(window->action("FR")->isChecked() && !window->action("EN")->isChecked());
+  emit window->action(Command::LanguageMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(window->action(Command::UseFrench)->isChecked() && !window->action(Command::UseEnglish)->isChecked());
   window->openIconFile("/data/b.icns");  // not there: said so, listed all the same
-  window->action("Q")->trigger();  // closing stores the language
+  window->action(Command::Quit)->trigger();  // closing stores the language
   window = open(&kept);
-  EXPECT_EQ(window->action("E")->text(), "&Edition");
-  EXPECT_EQ(window->action("R11")->text(), "&1. /data/b.icns");
-  EXPECT_TRUE(window->action("R11")->isVisible() && !window->action("R12")->isVisible());
+  EXPECT_EQ(window->action(Command::EditMenu)->text(), "&Edition");
+  EXPECT_EQ(window->action(Command::Reopen1)->text(), "&1. /data/b.icns");
+  EXPECT_TRUE(window->action(Command::Reopen1)->isVisible() && !window->action(Command::Reopen2)->isVisible());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "Korvane/Vexilo.conf"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_DIRS")) / "Korvane/Vexilo.conf"));
 }
 
 TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
-  for (const auto& [lang, file, offset, caption] : {std::tuple{"EN", "gui_testse.qhc", 0, "About Vexilo"},
-                                                    std::tuple{"FR", "gui_testsf.qhc", 10000, "À propos de Vexilo"}}) {
-    window->runCommand(lang);
+  for (const auto& [language, lang, file, offset, caption] :
+       {std::tuple{Command::UseEnglish, "en", "gui_testse.qhc", 0, "About Vexilo"},
+        std::tuple{Command::UseFrench, "fr", "gui_testsf.qhc", 10000, "À propos de Vexilo"}}) {
+    window->runCommand(language);
     EXPECT_EQ(std::filesystem::path(window->helpPath()).filename(), file);
     help.calls.clear(), urls.clear();
-    for (const char* item : {"HU", "HS", "HI", "WH"}) window->action(item)->trigger();
+    for (Command item : {Command::HelpTopics, Command::HelpSearch, Command::HelpIndex, Command::OnlineSupport})
+      window->action(item)->trigger();
     ui::AboutBox box(offset, "/opt/vexilo/vexilo.qhc", help, opener, window.get());
     EXPECT_EQ(box.windowTitle(), QString::fromUtf8(caption));
     EXPECT_EQ(box.findChild<QLabel*>("ctl111")->text().toStdString(), core::loadLocalString(1056, offset));
@@ -610,12 +614,12 @@ TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
       calls.push_back(c.kind + std::to_string(c.context) + c.query + (c.path == window->helpPath() ? "" : c.path));
     EXPECT_EQ(calls, (std::vector<std::string>{"context" + std::to_string(998 + offset), "search0Quillon", "index0",
                                                "context" + std::to_string(1006 + offset) + "/opt/vexilo/vexilo.qhc"}));
-    EXPECT_EQ(urls, (std::vector<std::string>{"https://support.korvane.example/support" + QString(lang).toLower().toStdString() +
+    EXPECT_EQ(urls, (std::vector<std::string>{"https://support.korvane.example/support" + std::string(lang) +
                                               ".php3", "mailto:support@korvane.example", "https://www.korvane.example"}));
   }
   // With no browser to take the address, a message gives it (here in French, the last language).
   browserThere = false;
-  window->action("WH")->trigger();
+  window->action(Command::OnlineSupport)->trigger();
   ASSERT_EQ(prompter.infos.size(), 1u);
   EXPECT_EQ(prompter.infos[0], core::formatMessage(core::loadLocalString(1061, core::kFrench), urls.back()));
   EXPECT_NE(prompter.infos[0].find("https://support.korvane.example/supportfr.php3"), std::string::npos);
@@ -636,7 +640,7 @@ TEST_F(HelpTest, AboutIsModalCentredOverTheWindowAndKeptOnTheScreen) {
       shownAt = box.frameGeometry();
       QTest::keyClick(&box, Qt::Key_Escape);
     });
-    window->action("Aprop")->trigger();
+    window->action(Command::About)->trigger();
     EXPECT_EQ(shownAt.topLeft(), ui::centredOver(placed, shownAt.size(), window->screen()->geometry().size()));
   }
   // Halves truncate toward zero; past the right or bottom edge the box is pulled back, but a
@@ -653,7 +657,7 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
   red.fill({0, 0, 255, 255});
   window->board().offerBitmap(core::SlotId::ic128, red);
   printer.setPageOrientation(QPageLayout::Landscape);  // Print takes portrait whatever was set
-  window->action("Pr")->trigger();
+  window->action(Command::Print)->trigger();
   EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
   // Printer Setup sets up the pages of that same printer.
   WhenModal cancel([&](QWidget& box) {
@@ -661,11 +665,11 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
     EXPECT_EQ(dialog ? dialog->printer() : nullptr, &printer);
     static_cast<QDialog&>(box).reject();
   });
-  window->action("PrS")->trigger();
+  window->action(Command::PrinterSetup)->trigger();
   // A printer that cannot take the job says so.
   printer.setOutputFileName(QString::fromStdString((dir / "no/such/page.pdf").string()));
   prompter.infos.clear();
-  window->action("Pr")->trigger();
+  window->action(Command::Print)->trigger();
   EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, 0)});
   if (!test::inCi() && test::runCommand("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";  // in CI the run below fails
@@ -827,7 +831,7 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
 
   // Shift+F10 and the Menu key: the selection's pop-up; F10 and Alt alone: the File menu;
   // Ctrl+S: the Save submenu beside it, once something can be saved.
-  QMenu* file = window->action("F1")->menu();
+  QMenu* file = window->action(Command::FileMenu)->menu();
   for (auto [k, m, menu] : {std::tuple{Qt::Key_F10, Qt::ShiftModifier, window->popupMenu()}, {Qt::Key_Menu, Qt::NoModifier, window->popupMenu()},
                             {Qt::Key_F10, Qt::NoModifier, file}, {Qt::Key_Alt, Qt::NoModifier, file}}) {
     key(k, m);
@@ -840,10 +844,10 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
   window->board().offerBitmap(SlotId::ic32, test::pattern(32, 32));
   window->refresh();
   key(Qt::Key_S, Qt::ControlModifier);
-  EXPECT_TRUE(file->isVisible() && window->action("S")->menu()->isVisible());
+  EXPECT_TRUE(file->isVisible() && window->action(Command::SaveMenu)->menu()->isVisible());
   while (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
   // Ctrl+Z takes the picture back, Ctrl+Y puts it there again.
-  window->runCommand("Eff");
+  window->runCommand(Command::WipeOut);
   key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(window->board().slot(SlotId::ic32).filled());
   key(Qt::Key_Z, Qt::ControlModifier);
@@ -877,7 +881,7 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
       const int key = QKeySequence::mnemonic(top->text())[0].key();
       EXPECT_TRUE(key >= Qt::Key_A && key <= Qt::Key_Z && tops.insert(key).second) << top->text().toStdString();
     }
-    EXPECT_EQ(QKeySequence::mnemonic(window->action("E")->text()), QKeySequence(Qt::ALT | Qt::Key_E));
+    EXPECT_EQ(QKeySequence::mnemonic(window->action(Command::EditMenu)->text()), QKeySequence(Qt::ALT | Qt::Key_E));
     // One access letter in every menu item, none twice in a menu, and the item's words a keyword
     // of the manual's index in that language (the recent files, numbered items shown only when
     // they hold a file, aside).
@@ -885,7 +889,7 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
     manual.setReadOnly(true);
     ASSERT_TRUE(manual.setupData());
     for (QMenu* menu : window->findChildren<QMenu*>()) {
-      if (menu == window->action("Re1")->menu()) continue;
+      if (menu == window->action(Command::ReopenMenu)->menu()) continue;
       std::set<QChar> letters;
       for (QAction* item : menu->actions()) {
         if (item->isSeparator()) continue;
@@ -925,17 +929,19 @@ TEST_F(WindowTest, SvgImportAndWindowsIconSizesChosenInOptions) {
   std::ofstream(dir / "d.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)";
   import(*window, dir / "d.svg");
   EXPECT_TRUE(prompter.infos.empty() && window->board().slot(SlotId::ic1024).holdsPicture());
-  const auto entries = [this](const char* item) {
-    choose(*window, "Opt", item);
-    prompter.paths.push_back((dir / item).string());
-    choose(*window, "S", "Wic");
-    return test::readFile(dir / item).at(4);  // the count of the icon directory
+  const auto entries = [this](Command item) {
+    choose(*window, Command::OptionsMenu, item);
+    const std::filesystem::path ico = dir / core::commandName(item);
+    prompter.paths.push_back(ico.string());
+    choose(*window, Command::SaveMenu, Command::SaveFamilyAsIco);
+    return test::readFile(ico).at(4);  // the count of the icon directory
   };
-  EXPECT_EQ(entries("WSw"), open::kWindowsIcoSizes.size());
+  EXPECT_EQ(entries(Command::UseWindowsIcoSizes), open::kWindowsIcoSizes.size());
   const auto again = open(&store);
-  emit again->action("WSz")->menu()->aboutToShow();
-  EXPECT_TRUE(again->action("WSw")->isChecked() && !again->action("WSb")->isChecked());
-  EXPECT_EQ(entries("WSb"), 5);
-  choose(*window, "E", "Und");  // the import, all of it
+  emit again->action(Command::IcoSizesMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(again->action(Command::UseWindowsIcoSizes)->isChecked() &&
+              !again->action(Command::UseBoardIcoSizes)->isChecked());
+  EXPECT_EQ(entries(Command::UseBoardIcoSizes), 5);
+  choose(*window, Command::EditMenu, Command::Undo);  // the import, all of it
   EXPECT_FALSE(window->board().slot(SlotId::ic16).filled());
 }

@@ -250,7 +250,7 @@ TEST(ForkWrite, ResourceForkAndMacBinaryLayoutsByteForByte) {
   EXPECT_TRUE(mac::isMacBinary(std::span<const std::uint8_t, 128>(out.data(), 128), out.size()));
 }
 
-TEST(MacSave, ForksOneSlotAsResourceAndIcnsClick) {
+TEST(MacSave, ForksOneSlotAsResourceAndIcns) {
   TempDir dir;
   Session s;
   s.board.offerBitmap(SlotId::ic48, solid(48, 48, {1, 2, 3, 255}));
@@ -270,21 +270,21 @@ TEST(MacSave, ForksOneSlotAsResourceAndIcnsClick) {
   EXPECT_EQ(undated(readFile(dir / "a.bin")), mac::macBinaryFile({}, mac::writeResourceFork({{{'i', 'c', 'n', 's'}, one}}), 0));
   s.board.select(SlotId::PB32);  // no icon size: refused before any dialog
   EXPECT_EQ(mac::saveSlotAsResource(s.ctx), core::Outcome::Refused);
-  EXPECT_EQ(mac::icnsClick(s.ctx), core::Outcome::Refused);
+  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Refused);
   EXPECT_EQ(s.prompter.saveDialogs.size(), 3u);
 
   const auto path = (dir / "out.icns").string();  // the slot icns, after the dialog and its question
   writeFile(path, ByteBuffer{'o', 'l', 'd'});
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("icl8"), ByteBuffer(1024, 5)));
   s.board.select(SlotId::ic32);
-  EXPECT_EQ(mac::icnsClick(s.ctx), core::Outcome::Cancelled);
+  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Cancelled);
   EXPECT_EQ(s.prompter.saveDialogs.at(3).filter, "icns Files [*.icns]|*.icns|All Files [*.*]|*.*");
   EXPECT_EQ(s.picture(SlotId::ic32).format(), PixelFormat::Bits8) << "not converted for nothing";
   s.prompter.paths = {path, path};
   s.prompter.answers = {false, true};
-  EXPECT_EQ(mac::icnsClick(s.ctx), core::Outcome::Cancelled);
+  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Cancelled);
   EXPECT_EQ(readFile(path), (ByteBuffer{'o', 'l', 'd'}));
-  EXPECT_EQ(mac::icnsClick(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Written);
   EXPECT_EQ(readFile(path), mac::writeSlotIcns(s.board, SlotId::ic32));
   EXPECT_TRUE(s.prompter.infos.empty());
 }

@@ -101,7 +101,7 @@ TEST(WrittenAlpha, ClassicMasksBecomeTheAlphaOfEveryWriter) {
       const std::string size = std::to_string(side) + "x" + std::to_string(side), png = (dir / (size + ".png")).string();
       s.board.select(*core::colourSlotOf(side, side));
       s.prompter.paths = {png};
-      ASSERT_EQ(win::pngClick(s.ctx), core::Outcome::Written);
+      ASSERT_EQ(win::saveSlotAsPng(s.ctx), core::Outcome::Written);
       expectMaskAlpha(decodeWithPillow(png), bits, "PNG export " + size);
       ASSERT_EQ(runCommand("icotool -x -w " + std::to_string(side) + " -o " + shellQuote(png) + " " + shellQuote((dir / "f.ico").string())), 0);
       expectMaskAlpha(decodeWithPillow(png), bits, "icotool " + size);
