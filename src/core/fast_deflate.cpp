@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -42,6 +43,10 @@ struct CompressorFree {
 std::size_t igzip(Bytes data, DeflateFormat format, std::uint8_t* out, std::size_t capacity) {
   thread_local const std::unique_ptr<IgzipState> state(new IgzipState);
   isal_zstream& s = state->stream;
+  // igzip looks up matches in tables of the stream and its level buffer as it finds them: left
+  // as the last stream or a new thread's heap made them, the same rows compress differently from
+  // run to run.
+  std::memset(state.get(), 0, sizeof(IgzipState));
   isal_deflate_stateless_init(&s);
   s.level = 1;
   s.level_buf = state->levelBuffer;
