@@ -139,18 +139,18 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
       if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
     } else if (type->role == core::ElementRole::Ignored) {
     } else if (type->bits == 32) {
-      bool whole = true, failed = false;
+      bool whole = true;
       if (data.empty()) {
         whole = false;
       } else if (keptAlready(family, data)) {
-      } else if (auto picture = decodeEncodedPicture(data, type->width, &failed)) {
-        offerDecodedPicture(family, std::move(*picture));
-      } else if (failed) {
+      } else if (auto encoded = decodeEncodedPicture(data, type->width); encoded.picture) {
+        offerDecodedPicture(family, std::move(*encoded.picture));
+      } else if (encoded.damaged) {
         whole = false;
       } else if (const core::ElementType* classic = classicType(*type)) {
-        core::ByteBuffer pixels = decodeElement32(*classic, data, declared, &whole);
-        if (whole && masks.apply(next, pixels, classic->pixels()))
-          family.offer(classic->image, elementBitmap(pixels, classic->width, classic->height, 32));
+        Pixels32 decoded = decodeElement32(*classic, data, declared);
+        if (decoded.complete && masks.apply(next, decoded.pixels, classic->pixels()))
+          family.offer(classic->image, elementBitmap(decoded.pixels, classic->width, classic->height, 32));
         else
           whole = false;
       }

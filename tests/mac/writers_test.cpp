@@ -84,11 +84,11 @@ TEST(ChannelRle, PackChunksByteForByteAndUnpackWithinBounds) {
   for (const auto& c : unpacked) {
     ByteBuffer pixels(c.n * 4, 0xEE), expected(c.n * 4, 0xEE);
     for (std::size_t i = 0; i < c.n; ++i) expected[i * 4] = c.plane[i];
-    EXPECT_EQ(mac::unpackChannel(c.coded, c.start, pixels, c.n), c.end);
+    EXPECT_EQ(mac::unpackChannel(c.coded, c.start, pixels, c.n).end, c.end);
     EXPECT_EQ(pixels, expected);
   }
   ByteBuffer small(5, 0);  // the output span bounds the writes whatever n says
-  EXPECT_EQ(mac::unpackChannel(ByteBuffer{0xFF, 1}, 0, small, 1000), 2u);
+  EXPECT_EQ(mac::unpackChannel(ByteBuffer{0xFF, 1}, 0, small, 1000).end, 2u);
   EXPECT_EQ(small, (ByteBuffer{1, 0, 0, 0, 1}));
   std::mt19937 rng(1234);  // random planes round trip within the worst case
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -101,7 +101,7 @@ TEST(ChannelRle, PackChunksByteForByteAndUnpackWithinBounds) {
       plane[i] = i > 0 && uniform(0, runBias) != 0 ? plane[i - 1] : static_cast<std::uint8_t>(uniform(0, distinct - 1));
     const std::size_t first = mac::packChannel(plane, coded);
     EXPECT_LE(first, n + (n + 126) / 127) << "n " << n;
-    ASSERT_EQ(mac::unpackChannel(coded, 0, pixels, n), first);
+    ASSERT_EQ(mac::unpackChannel(coded, 0, pixels, n).end, first);
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(pixels[i * 4], plane[i]) << "trial " << trial;
   }
 }
