@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/bytes.h"
-#include "core/file_io.h"
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
 
@@ -111,28 +110,6 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
   }
   if (lastForkLength == 0 && !icnsData) family.say(kNoResources, std::string(path));
   return family;
-}
-
-namespace {
-
-using Decoder = core::DecodedFamily (*)(core::Bytes, std::string_view);
-
-void readFile(core::CommandContext& ctx, const std::filesystem::path& path, Decoder decode) {
-  if (const auto bytes = core::readFileBytes(path)) core::applyFamily(ctx, decode(*bytes, path.string()));
-}
-
-}  // namespace
-
-void readMacBinary(core::CommandContext& ctx, const std::filesystem::path& path) {
-  readFile(ctx, path, decodeMacBinary);
-}
-
-void readAppleSingle(core::CommandContext& ctx, const std::filesystem::path& path) {
-  readFile(ctx, path, decodeAppleEntries);
-}
-
-void readAppleDouble(core::CommandContext& ctx, const std::filesystem::path& path) {
-  readFile(ctx, path, decodeAppleEntries);
 }
 
 }  // namespace vexilo::mac

@@ -12,7 +12,6 @@
 
 #include "core/coded_picture_size.h"
 #include "core/element_types.h"
-#include "core/file_io.h"
 #include "core/mask_alpha.h"
 #include "core/parallel.h"
 #include "core/png_codec.h"
@@ -167,21 +166,6 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
     family.say(6406, names);
   }
   return family;
-}
-
-void readIcnsFile(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  core::applyFamily(ctx, decodeIcns(*bytes));
-}
-
-void readIcnsElements(core::CommandContext& ctx, core::Bytes file, std::size_t start,
-                      std::size_t length) {
-  if (start >= file.size()) return;
-  core::applyFamily(ctx, decodeIcns(file.subspan(start, std::min(length, file.size() - start))));
 }
 
 namespace {

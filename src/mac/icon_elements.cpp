@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/bitmap.h"
-#include "core/file_io.h"
 #include "core/interaction.h"
 #include "core/jpeg2000_codec.h"
 #include "core/palettes.h"
@@ -293,22 +292,6 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
       break;
   }
   return family;
-}
-
-void readElementFile(core::CommandContext& ctx, const std::filesystem::path& path,
-                     const ElementType& type) {
-  const std::optional<ByteBuffer> bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  core::applyFamily(ctx, decodeRawElement(type, *bytes));
-}
-
-void readMaskFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                  int height) {
-  if (const auto* type = core::findElementType(ElementRole::Mask, 8, width, height))
-    readElementFile(ctx, path, *type);
 }
 
 ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<SlotId> mask,

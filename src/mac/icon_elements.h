@@ -5,11 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
 #include "core/decoded_family.h"
 #include "core/element_types.h"
 #include "core/icon_set.h"
@@ -81,13 +79,6 @@ void decodeFamilyElement(core::DecodedFamily& family, const core::ElementType& t
 // mask to the mask slot. A file too short for its planes, or whose coded data end early, gives
 // no picture and is damaged.
 core::DecodedFamily decodeRawElement(const core::ElementType& type, core::Bytes data);
-
-// Reads a raw element file onto the board; message 1041 when it cannot be opened.
-void readElementFile(core::CommandContext& ctx, const std::filesystem::path& path,
-                     const core::ElementType& type);
-// The same for the 8-bit mask type of a size.
-void readMaskFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                  int height);
 
 // Encodes a slot as a 32-bit element of size x size pixels, converting the colour slot's
 // picture (and the mask slot's) to 32 bits in place; an empty colour slot is given a white

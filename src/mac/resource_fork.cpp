@@ -161,10 +161,6 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork) {
   return {};
 }
 
-void readResourceFork(core::CommandContext& ctx, core::Bytes fork) {
-  core::applyFamily(ctx, decodeResourceFork(fork));
-}
-
 core::ByteBuffer writeResourceFork(const std::vector<Resource>& resources) {
   const auto count = static_cast<std::uint32_t>(resources.size());
   std::uint32_t dataLength = 0;

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/bmp_codec.h"
-#include "core/file_io.h"
 #include "core/mask_alpha.h"
 #include "core/png_codec.h"
 
@@ -203,19 +202,6 @@ bool hasIcoHeader(core::Bytes file) {
   const std::uint16_t type = header.le16();
   header.skip(kIcoHeaderBytes - 4);
   return header.ok() && reserved == 0 && (type == 1 || type == 2);
-}
-
-void readIcoBytes(core::CommandContext& ctx, core::Bytes file) {
-  core::applyFamily(ctx, decodeIco(file));
-}
-
-void readIcoFile(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  readIcoBytes(ctx, *bytes);
 }
 
 }  // namespace vexilo::win
