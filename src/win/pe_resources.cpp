@@ -120,16 +120,16 @@ struct ResourceTable {
 std::optional<ResourceTable> locateResources(core::Bytes file) {
   if (file.size() < kDosHeaderBytes || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
   core::ByteReader dos(file, kLfanewAt);
-  core::ByteReader coff(file, dos.le32());
-  const core::Bytes signature = coff.bytes(4);
+  core::ByteReader pe(file, dos.le32());
+  const core::Bytes signature = pe.bytes(4);
+  core::ByteReader coff(pe.bytes(kCoffHeaderBytes));
   coff.skip(2);
   // The loader maps at most 96 sections; a table claiming more is damaged past that.
   const std::size_t sectionCount = std::min<std::size_t>(coff.le16(), kMaxSections);
-  coff.skip(12);
+  coff.seek(16);
   const std::size_t optionalSize = coff.le16();
-  coff.skip(2);
-  const core::Bytes optional = coff.bytes(optionalSize);
-  if (!coff.ok() || !std::equal(signature.begin(), signature.end(), "PE\0\0") || optionalSize < 2)
+  const core::Bytes optional = pe.bytes(optionalSize);
+  if (!pe.ok() || !std::equal(signature.begin(), signature.end(), "PE\0\0") || optionalSize < 2)
     return std::nullopt;
 
   // Where the count of data directories and the directories themselves sit.
@@ -148,7 +148,7 @@ std::optional<ResourceTable> locateResources(core::Bytes file) {
   if (!header.ok() || directories <= kResourceDirectoryIndex || address == 0) return std::nullopt;
 
   std::vector<Section> sections;
-  core::ByteReader table(file, coff.position());
+  core::ByteReader table(file, pe.position());
   bool cut = false;
   for (std::size_t i = 0; i < sectionCount; ++i) {
     core::ByteReader s(table.bytes(kSectionBytes));
