@@ -20,7 +20,7 @@ void roundTrip(const ByteBuffer& pixels, std::size_t channel, std::size_t n) {
   if (vexilo::mac::packChannel(plane, coded) != coded.size()) std::abort();
   if (coded.size() > n + (n + 126) / 127) std::abort();
   ByteBuffer again(n * 4, 0);
-  if (vexilo::mac::unpackChannel(coded, 0, again, n) != coded.size()) std::abort();
+  if (vexilo::mac::unpackChannel(coded, 0, again, n).end != coded.size()) std::abort();
   for (std::size_t i = 0; i < n; ++i)
     if (again[i * 4] != plane[i]) std::abort();
 }
@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         std::size_t{192}, std::size_t{256}}) {
     ByteBuffer pixels(n * 4, 0);
     const std::span<std::uint8_t> all(pixels);
-    std::size_t pos = vexilo::mac::unpackChannel(in, 0, all.subspan(2), n);
+    std::size_t pos = vexilo::mac::unpackChannel(in, 0, all.subspan(2), n).end;
     if (pos > size) std::abort();
-    pos = vexilo::mac::unpackChannel(in, pos, all.subspan(1), n);
+    pos = vexilo::mac::unpackChannel(in, pos, all.subspan(1), n).end;
     if (pos > size) std::abort();
-    pos = vexilo::mac::unpackChannel(in, pos, all, n);
+    pos = vexilo::mac::unpackChannel(in, pos, all, n).end;
     if (pos > size) std::abort();
     for (std::size_t channel : {0, 1, 2}) roundTrip(pixels, channel, n);
   }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr int kSides[] = {16, 32, 48, 64, 128, 256, 512};
   if (const auto plain = core::readPlainPng(bytes, false); plain && plain != core::decodePngThroughLibpng(bytes, false))
     std::abort();
-  auto picture = mac::decodeEncodedPicture(bytes, kSides[size % 7]);
+  auto picture = mac::decodeEncodedPicture(bytes, kSides[size % 7]).picture;
   if (!picture) return 0;
   const int w = picture->width(), h = picture->height();
   if (w < 1 || h < 1 || w > 1024 || h > 1024 || picture->format() != core::PixelFormat::Bits32) std::abort();

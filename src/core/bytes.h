@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -140,5 +141,13 @@ class ByteReader {
   std::size_t pos_;
   bool failed_;
 };
+
+// The n bytes at `offset` of `data`, or nothing when they do not all lie inside it.
+inline std::optional<Bytes> bytesAt(Bytes data, std::size_t offset, std::size_t n) {
+  ByteReader reader(data, offset);
+  const Bytes out = reader.bytes(n);
+  if (!reader.ok()) return std::nullopt;
+  return out;
+}
 
 }  // namespace vexilo::core

@@ -21,8 +21,7 @@ void appendLiterals(core::ByteBuffer& out, core::Bytes values) {
 
 }  // namespace
 
-std::size_t unpackChannel(core::Bytes in, std::size_t pos, std::span<std::uint8_t> out,
-                          std::size_t n, bool* complete) {
+UnpackedChannel unpackChannel(core::Bytes in, std::size_t pos, std::span<std::uint8_t> out, std::size_t n) {
   // Never write past `out`, whatever n the caller passes.
   const std::size_t room = out.empty() ? 0 : (out.size() - 1) / 4 + 1;
   const std::size_t limit = std::min(n, room);
@@ -47,8 +46,7 @@ std::size_t unpackChannel(core::Bytes in, std::size_t pos, std::span<std::uint8_
       pos += count;
     }
   }
-  if (complete) *complete = written >= n;
-  return pos;
+  return {pos, written >= n};
 }
 
 std::size_t packChannel(core::Bytes plane, core::ByteBuffer& out) {

@@ -16,10 +16,13 @@ namespace vexilo::mac {
 // Decodes one plane of n values from `in` starting at `pos` into every fourth byte of `out`
 // (out[0], out[4], ...; `out` must hold at least 4 * (n - 1) + 1 bytes). Values a last chunk
 // would write past the n-th are dropped; input that ends early leaves the remaining values as
-// they were, and `*complete` (when given) tells whether all n values were decoded. Returns the
-// input position after the plane (at most in.size()).
-std::size_t unpackChannel(core::Bytes in, std::size_t pos, std::span<std::uint8_t> out,
-                          std::size_t n, bool* complete = nullptr);
+// they were. Gives the input position after the plane (at most in.size()) and whether all n
+// values were decoded.
+struct UnpackedChannel {
+  std::size_t end;
+  bool complete;
+};
+UnpackedChannel unpackChannel(core::Bytes in, std::size_t pos, std::span<std::uint8_t> out, std::size_t n);
 
 // Codes a plane and appends it to `out`; returns the number of bytes appended. Runs of 3 or more
 // equal values become run chunks (at most 130 a chunk); everything else gathers in literal

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/bytes.h"
-#include "core/file_io.h"
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
 
@@ -28,8 +27,9 @@ bool isMacBinary(FileStart head, std::uint64_t fileLength) {
   const auto zeros = std::count(typeCreator.begin(), typeCreator.end(), std::uint8_t{0});
   if (zeros != 0 && zeros != 8) return false;
   if (head[82] != 0) return false;
-  const std::uint32_t dataLength = core::readBE32(head.data() + 83);
-  const std::uint32_t resourceLength = core::readBE32(head.data() + 87);
+  core::ByteReader lengths(head, 83);
+  const std::uint32_t dataLength = lengths.be32();
+  const std::uint32_t resourceLength = lengths.be32();
   if (dataLength == 0 && resourceLength == 0) return false;
   if (fileLength > 0) {
     const auto sum = static_cast<std::int32_t>(dataLength + resourceLength);
@@ -44,9 +44,9 @@ namespace {
 // does not hold whole marks the family damaged.
 core::Bytes clampedPart(core::Bytes file, std::uint64_t offset, std::uint64_t length,
                         core::DecodedFamily& family) {
-  if (!core::inRange(file.size(), offset, length)) family.damaged = true;
-  if (offset >= file.size()) return {};
-  return file.subspan(offset, std::min<std::uint64_t>(length, file.size() - offset));
+  if (!core::bytesAt(file, offset, length)) family.damaged = true;
+  core::ByteReader part(file, offset);
+  return part.bytes(std::min<std::uint64_t>(length, part.remaining()));
 }
 
 constexpr int kNoResources = 6410;
@@ -61,10 +61,11 @@ bool readIcnsDataFork(core::DecodedFamily& family, core::Bytes data) {
 
 core::DecodedFamily decodeMacBinary(core::Bytes file, std::string_view path) {
   core::DecodedFamily family;
-  family.damaged = file.size() < 128;
-  if (file.size() < 128) return family;
-  const std::uint32_t dataLength = core::readBE32(file.data() + 83);
-  const std::uint32_t resourceLength = core::readBE32(file.data() + 87);
+  core::ByteReader header(file, 83);
+  const std::uint32_t dataLength = header.be32();
+  const std::uint32_t resourceLength = header.be32();
+  family.damaged = !header.seek(128);  // no whole header
+  if (family.damaged) return family;
   if (resourceLength != 0) {
     const std::uint64_t paddedData = (std::uint64_t{dataLength} + 127) / 128 * 128;
     family.append(decodeResourceFork(clampedPart(file, 128 + paddedData, resourceLength, family)));
@@ -80,25 +81,26 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
   core::DecodedFamily family;
   // The descriptors are read from the first 512 bytes only: at most 40 of them.
   const core::Bytes head = file.first(std::min<std::size_t>(file.size(), 512));
-  if (head.size() < 26) {
+  core::ByteReader descriptors(head, 24);
+  const unsigned entries = descriptors.be16();
+  if (!descriptors.ok()) {
     family.damaged = true;
     return family;
   }
-  const unsigned entries = core::readBE16(head.data() + 24);
   std::uint32_t lastForkLength = 0;
   bool icnsData = false;
   for (unsigned i = 0; i < entries; ++i) {
-    const std::size_t at = 26 + 12 * std::size_t{i};
-    if (!core::inRange(head.size(), at, 12)) {
+    core::ByteReader descriptor(descriptors.bytes(12));
+    if (!descriptors.ok()) {
       family.damaged = head.size() < file.size() ? family.damaged : true;  // a cut descriptor list
       break;
     }
     // Id 2 is the resource fork, id 1 the data fork (read when it is an icns file); ids 5 and
     // 6 are icon entries in another layout.
-    const std::uint32_t id = core::readBE32(head.data() + at);
-    const std::uint32_t offset = core::readBE32(head.data() + at + 4);
-    const std::uint32_t length = core::readBE32(head.data() + at + 8);
-    if (!core::inRange(file.size(), offset, length)) family.damaged = true;  // whatever entry it is
+    const std::uint32_t id = descriptor.be32();
+    const std::uint32_t offset = descriptor.be32();
+    const std::uint32_t length = descriptor.be32();
+    if (!core::bytesAt(file, offset, length)) family.damaged = true;  // whatever entry it is
     if (id == 1) {
       icnsData |= readIcnsDataFork(family, clampedPart(file, offset, length, family));
     } else if (id == 2) {
@@ -108,28 +110,6 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
   }
   if (lastForkLength == 0 && !icnsData) family.say(kNoResources, std::string(path));
   return family;
-}
-
-namespace {
-
-using Decoder = core::DecodedFamily (*)(core::Bytes, std::string_view);
-
-void readFile(core::CommandContext& ctx, const std::filesystem::path& path, Decoder decode) {
-  if (const auto bytes = core::readFileBytes(path)) core::applyFamily(ctx, decode(*bytes, path.string()));
-}
-
-}  // namespace
-
-void readMacBinary(core::CommandContext& ctx, const std::filesystem::path& path) {
-  readFile(ctx, path, decodeMacBinary);
-}
-
-void readAppleSingle(core::CommandContext& ctx, const std::filesystem::path& path) {
-  readFile(ctx, path, decodeAppleEntries);
-}
-
-void readAppleDouble(core::CommandContext& ctx, const std::filesystem::path& path) {
-  readFile(ctx, path, decodeAppleEntries);
 }
 
 }  // namespace vexilo::mac

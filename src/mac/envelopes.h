@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string_view>
 
-#include "core/command_context.h"
 #include "core/decoded_family.h"
 
 namespace vexilo::mac {
@@ -35,11 +33,5 @@ bool readIcnsDataFork(core::DecodedFamily& family, core::Bytes data);
 // first 512 bytes, and every data-fork entry (id 1) that is icns data; message 6410 (naming
 // `path`) when the last resource fork found is empty or there is none, and no icns data either.
 core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path);
-
-// The same on the board, the file read from `path` (one that cannot be read gives nothing: the
-// open command has just read it to recognise it).
-void readMacBinary(core::CommandContext& ctx, const std::filesystem::path& path);
-void readAppleSingle(core::CommandContext& ctx, const std::filesystem::path& path);
-void readAppleDouble(core::CommandContext& ctx, const std::filesystem::path& path);
 
 }  // namespace vexilo::mac

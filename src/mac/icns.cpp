@@ -12,7 +12,6 @@
 
 #include "core/coded_picture_size.h"
 #include "core/element_types.h"
-#include "core/file_io.h"
 #include "core/mask_alpha.h"
 #include "core/parallel.h"
 #include "core/png_codec.h"
@@ -139,18 +138,18 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
       if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
     } else if (type->role == core::ElementRole::Ignored) {
     } else if (type->bits == 32) {
-      bool whole = true, failed = false;
+      bool whole = true;
       if (data.empty()) {
         whole = false;
       } else if (keptAlready(family, data)) {
-      } else if (auto picture = decodeEncodedPicture(data, type->width, &failed)) {
-        offerDecodedPicture(family, std::move(*picture));
-      } else if (failed) {
+      } else if (auto encoded = decodeEncodedPicture(data, type->width); encoded.picture) {
+        offerDecodedPicture(family, std::move(*encoded.picture));
+      } else if (encoded.damaged) {
         whole = false;
       } else if (const core::ElementType* classic = classicType(*type)) {
-        core::ByteBuffer pixels = decodeElement32(*classic, data, declared, &whole);
-        if (whole && masks.apply(next, pixels, classic->pixels()))
-          family.offer(classic->image, elementBitmap(pixels, classic->width, classic->height, 32));
+        Pixels32 decoded = decodeElement32(*classic, data, declared);
+        if (decoded.complete && masks.apply(next, decoded.pixels, classic->pixels()))
+          family.offer(classic->image, elementBitmap(decoded.pixels, classic->width, classic->height, 32));
         else
           whole = false;
       }
@@ -167,21 +166,6 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
     family.say(6406, names);
   }
   return family;
-}
-
-void readIcnsFile(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  core::applyFamily(ctx, decodeIcns(*bytes));
-}
-
-void readIcnsElements(core::CommandContext& ctx, core::Bytes file, std::size_t start,
-                      std::size_t length) {
-  if (start >= file.size()) return;
-  core::applyFamily(ctx, decodeIcns(file.subspan(start, std::min(length, file.size() - start))));
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 
 #include "core/bytes.h"
@@ -18,13 +17,6 @@ namespace vexilo::mac {
 // type. The icns header counts as an empty element; the header's length field is not used.
 // Used for icns files, icns data forks and icns resources.
 core::DecodedFamily decodeIcns(core::Bytes range);
-
-// Opens an icns file onto the board; message 1041 when it cannot be opened.
-void readIcnsFile(core::CommandContext& ctx, const std::filesystem::path& path);
-
-// Puts the elements of file[start, start + length) (clamped to the file) on the board.
-void readIcnsElements(core::CommandContext& ctx, core::Bytes file, std::size_t start,
-                      std::size_t length);
 
 // The board's family: a table of contents ("TOC ") first, then is32+s8mk, il32+l8mk, ih32+h8mk,
 // it32+t8mk for the filled colour slots ic16, ic32, ic48, ic128 (masks from im16, im32, im48; for

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/bitmap.h"
-#include "core/file_io.h"
 #include "core/interaction.h"
 #include "core/jpeg2000_codec.h"
 #include "core/palettes.h"
@@ -151,28 +150,28 @@ Bitmap elementBitmap(core::Bytes source, int width, int height, int depth) {
   return picture;
 }
 
-ByteBuffer decodeRle32(core::Bytes coded, std::size_t n, bool* complete) {
-  ByteBuffer pixels(n * 4, 0);
-  if (complete) *complete = true;
-  if (n == 0) return pixels;
-  for (std::size_t i = 0; i < n; ++i) pixels[i * 4 + 3] = 255;
-  const std::span<std::uint8_t> all(pixels);
-  bool red = false, green = false, blue = false;
-  std::size_t pos = unpackChannel(coded, 0, all.subspan(2), n, &red);
-  pos = unpackChannel(coded, pos, all.subspan(1), n, &green);
-  unpackChannel(coded, pos, all.subspan(0), n, &blue);
-  if (complete) *complete = red && green && blue;
-  return pixels;
+Pixels32 decodeRle32(core::Bytes coded, std::size_t n) {
+  Pixels32 out{ByteBuffer(n * 4, 0)};
+  if (n == 0) return out;
+  for (std::size_t i = 0; i < n; ++i) out.pixels[i * 4 + 3] = 255;
+  const std::span<std::uint8_t> all(out.pixels);
+  std::size_t pos = 0;
+  for (const std::size_t channel : {2, 1, 0}) {
+    const UnpackedChannel plane = unpackChannel(coded, pos, all.subspan(channel), n);
+    pos = plane.end;
+    out.complete = out.complete && plane.complete;
+  }
+  return out;
 }
 
-std::optional<Bitmap> decodeEncodedPicture(Bytes data, int side, bool* damaged) {
+EncodedPicture decodeEncodedPicture(Bytes data, int side) {
   std::optional<Bitmap> picture;
   if (core::isPng(data)) {
     picture = core::decodePng(data);
   } else if (core::isJpeg2000(data)) {
     picture = core::decodeJpeg2000(data);
   } else if (data.size() < 4 || std::memcmp(data.data(), "ARGB", 4) != 0) {
-    return std::nullopt;
+    return {};
   } else if (core::embeddedSizeAllowed(side, side, 4)) {
     // Four planes, alpha first, each coded as the classic channels are.
     const std::size_t n = std::size_t(side) * std::size_t(side);
@@ -181,14 +180,14 @@ std::optional<Bitmap> decodeEncodedPicture(Bytes data, int side, bool* damaged) 
     std::size_t pos = 4;
     bool whole = true;
     for (const std::size_t channel : {3, 2, 1, 0}) {
-      bool complete = false;
-      pos = unpackChannel(data, pos, all.subspan(channel), n, &complete);
-      whole = whole && complete;
+      const UnpackedChannel plane = unpackChannel(data, pos, all.subspan(channel), n);
+      pos = plane.end;
+      whole = whole && plane.complete;
     }
     if (!whole) picture.reset();
   }
-  if (!picture && damaged) *damaged = true;
-  return picture;
+  const bool damaged = !picture;
+  return {std::move(picture), damaged};
 }
 
 void offerDecodedPicture(core::DecodedFamily& family, Bitmap picture) {
@@ -207,15 +206,13 @@ const ElementType* classicType(const ElementType& type) {
   return core::findElementType(ElementRole::Colour, 32, type.width, type.height);
 }
 
-ByteBuffer decodeElement32(const ElementType& type, Bytes data, std::size_t declared,
-                           bool* complete) {
+Pixels32 decodeElement32(const ElementType& type, Bytes data, std::size_t declared) {
   const std::size_t n = type.pixels();
   // it32 data start with four zero bytes before the coded channels.
   const bool it32 = type.name() == "it32";
-  if (declared < 4 * n) return decodeRle32(slice(data, it32 ? 4 : 0, data.size()), n, complete);
+  if (declared < 4 * n) return decodeRle32(slice(data, it32 ? 4 : 0, data.size()), n);
   const std::size_t skip = it32 && declared >= 4 * n + 4 ? 4 : 0;
-  if (complete) *complete = data.size() >= skip + 4 * n;
-  return argbToBgra(slice(data, skip, 4 * n), n);
+  return {argbToBgra(slice(data, skip, 4 * n), n), data.size() >= skip + 4 * n};
 }
 
 Bytes findElementMask(Bytes range, std::size_t next, std::size_t n) {
@@ -252,8 +249,8 @@ void decodeFamilyElement(core::DecodedFamily& family, const ElementType& type, B
 core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
   core::DecodedFamily family;
   if (type.role == ElementRole::Encoded) {
-    if (auto picture = decodeEncodedPicture(data, type.width))
-      offerDecodedPicture(family, std::move(*picture));
+    if (auto encoded = decodeEncodedPicture(data, type.width); encoded.picture)
+      offerDecodedPicture(family, std::move(*encoded.picture));
     else
       family.damaged = true;  // nothing else such a file may hold
     return family;
@@ -276,15 +273,14 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
     case ElementRole::Colour:
       if (type.bits != 32) {
         offerPlane(family, colour, data, type, type.bits);
-      } else if (auto picture = decodeEncodedPicture(data, type.width, &family.damaged)) {
-        offerDecodedPicture(family, std::move(*picture));
-      } else if (!family.damaged) {
-        bool complete = false;
-        const ByteBuffer pixels = decodeElement32(type, data, data.size(), &complete);
-        if (complete)
-          offerPlane(family, colour, pixels, type, 32);
-        else
-          family.damaged = true;
+      } else if (auto encoded = decodeEncodedPicture(data, type.width); encoded.picture) {
+        offerDecodedPicture(family, std::move(*encoded.picture));
+      } else if (encoded.damaged) {
+        family.damaged = true;
+      } else if (const Pixels32 decoded = decodeElement32(type, data, data.size()); decoded.complete) {
+        offerPlane(family, colour, decoded.pixels, type, 32);
+      } else {
+        family.damaged = true;
       }
       break;
     case ElementRole::Mask:
@@ -296,34 +292,6 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
       break;
   }
   return family;
-}
-
-void readElementFile(core::CommandContext& ctx, const std::filesystem::path& path,
-                     const ElementType& type) {
-  const std::optional<ByteBuffer> bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  core::applyFamily(ctx, decodeRawElement(type, *bytes));
-}
-
-void readPairFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                  int height) {
-  if (const auto* type = core::findElementType(ElementRole::Pair, 1, width, height))
-    readElementFile(ctx, path, *type);
-}
-
-void readPlaneFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                   int height, int depth) {
-  if (const auto* type = core::findElementType(ElementRole::Colour, depth, width, height))
-    readElementFile(ctx, path, *type);
-}
-
-void readMaskFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                  int height) {
-  if (const auto* type = core::findElementType(ElementRole::Mask, 8, width, height))
-    readElementFile(ctx, path, *type);
 }
 
 ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<SlotId> mask,

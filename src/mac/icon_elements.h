@@ -5,11 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
 #include "core/decoded_family.h"
 #include "core/element_types.h"
 #include "core/icon_set.h"
@@ -25,9 +23,13 @@ core::Bitmap elementBitmap(core::Bytes source, int width, int height, int depth)
 // The picture of element data that tell their own coding: a PNG file, a JPEG 2000 file or
 // codestream, or "ARGB" and the alpha, red, green and blue planes of side x side pixels, each
 // coded as unpackChannel reads them. Nothing when the data begin like none of these, do not
-// decode, or claim a picture larger than the embedded-picture limits; `*damaged` (when given)
-// is set when the data begin like one of these codings but give no whole picture.
-std::optional<core::Bitmap> decodeEncodedPicture(core::Bytes data, int side, bool* damaged = nullptr);
+// decode, or claim a picture larger than the embedded-picture limits; damaged when the data
+// begin like one of these codings but give no whole picture.
+struct EncodedPicture {
+  std::optional<core::Bitmap> picture;
+  bool damaged = false;
+};
+EncodedPicture decodeEncodedPicture(core::Bytes data, int side);
 
 // Offers a decoded 32-bit picture to the colour slot of its size, and its alpha as an 8-bit
 // grey mask to that size's mask slot (the large sizes have none); a picture of another size
@@ -39,18 +41,22 @@ void offerDecodedPicture(core::DecodedFamily& family, core::Bitmap picture);
 // for the others.
 const core::ElementType* classicType(const core::ElementType& type);
 
-// Decodes the three coded channels at the start of `coded` into n pixels of 4 bytes blue,
-// green, red, alpha, alpha 255; `*complete` (when given) tells whether the data held them all.
-core::ByteBuffer decodeRle32(core::Bytes coded, std::size_t n, bool* complete = nullptr);
+// Pixels of 4 bytes blue, green, red, alpha, and whether the data reached them all.
+struct Pixels32 {
+  core::ByteBuffer pixels;
+  bool complete = true;
+};
+
+// Decodes the three coded channels at the start of `coded` into n pixels, alpha 255.
+Pixels32 decodeRle32(core::Bytes coded, std::size_t n);
 
 // The pixels (blue, green, red, alpha) of the data of a 32-bit element, `declared` being the
 // length its record gives it (for a raw file, the file's length). Shorter than four bytes a
 // pixel, the data are the three coded channels (after four zero bytes in it32), alpha 255;
 // otherwise raw pixels stored alpha, red, green, blue. A raw it32 may keep the four leading
 // zero bytes of the coded form: they are skipped when the length holds them besides the pixels.
-// Pixels the data do not reach stay 0; `*complete` (when given) tells whether they reached all.
-core::ByteBuffer decodeElement32(const core::ElementType& type, core::Bytes data,
-                                 std::size_t declared, bool* complete = nullptr);
+// Pixels the data do not reach stay 0.
+Pixels32 decodeElement32(const core::ElementType& type, core::Bytes data, std::size_t declared);
 
 // The data of the 8-bit mask of a 32-bit picture of n pixels, cut to n: the mask element
 // starting at `next` within `range` when its type is the mask type of the size (m8mk, s8mk,
@@ -73,17 +79,6 @@ void decodeFamilyElement(core::DecodedFamily& family, const core::ElementType& t
 // mask to the mask slot. A file too short for its planes, or whose coded data end early, gives
 // no picture and is damaged.
 core::DecodedFamily decodeRawElement(const core::ElementType& type, core::Bytes data);
-
-// Reads a raw element file onto the board; message 1041 when it cannot be opened.
-void readElementFile(core::CommandContext& ctx, const std::filesystem::path& path,
-                     const core::ElementType& type);
-// The same for the pair, 4-/8-/32-bit plane and 8-bit mask types of a size.
-void readPairFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                  int height);
-void readPlaneFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                   int height, int depth);
-void readMaskFile(core::CommandContext& ctx, const std::filesystem::path& path, int width,
-                  int height);
 
 // Encodes a slot as a 32-bit element of size x size pixels, converting the colour slot's
 // picture (and the mask slot's) to 32 bits in place; an empty colour slot is given a white

@@ -38,31 +38,32 @@ struct ForkHeader {
 };
 
 std::optional<ForkHeader> headerOf(core::Bytes fork) {
-  if (fork.size() < 16) return std::nullopt;
-  return ForkHeader{core::readBE32(fork.data()), core::readBE32(fork.data() + 4), core::readBE32(fork.data() + 8),
-                    core::readBE32(fork.data() + 12)};
+  core::ByteReader reader(fork);
+  const ForkHeader header{reader.be32(), reader.be32(), reader.be32(), reader.be32()};
+  if (!reader.ok()) return std::nullopt;
+  return header;
 }
 
 // What every fork's header says whatever the fork's length: data and map past the header, and a
 // map as long as its fixed part.
 bool plausible(const ForkHeader& h) { return h.dataStart >= 16 && h.mapStart >= 16 && h.mapLength >= 30; }
 
-bool runsPast(const ForkHeader& h, std::size_t forkBytes) {
-  return !core::inRange(forkBytes, h.dataStart, h.dataLength) || !core::inRange(forkBytes, h.mapStart, h.mapLength);
+bool runsPast(const ForkHeader& h, core::Bytes fork) {
+  return !core::bytesAt(fork, h.dataStart, h.dataLength) || !core::bytesAt(fork, h.mapStart, h.mapLength);
 }
 
 }  // namespace
 
 bool isResourceFork(core::Bytes file) {
   const auto h = headerOf(file);
-  if (!h || !plausible(*h) || runsPast(*h, file.size())) return false;
+  if (!h || !plausible(*h) || runsPast(*h, file)) return false;
   const bool apart = std::uint64_t{h->dataStart} + h->dataLength <= h->mapStart ||
                      std::uint64_t{h->mapStart} + h->mapLength <= h->dataStart;
   if (!apart) return false;
   // The map begins with a copy of the header, or with zeros where a tool left it blank.
-  const std::uint8_t* copy = file.data() + h->mapStart;
-  return std::equal(copy, copy + 16, file.data()) ||
-         std::all_of(copy, copy + 16, [](std::uint8_t b) { return b == 0; });
+  const core::Bytes copy = file.subspan(h->mapStart, 16);
+  return std::equal(copy.begin(), copy.end(), file.begin()) ||
+         std::all_of(copy.begin(), copy.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 namespace {
@@ -71,15 +72,17 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
   core::DecodedFamily family;
   const std::uint32_t dataStart = header.dataStart, mapStart = header.mapStart;
   // A header whose data or map runs past the fork: the fork was cut or overwritten.
-  family.damaged = runsPast(header, fork.size());
+  family.damaged = runsPast(header, fork);
   // The map as far as it lies inside the fork.
-  const core::Bytes map = fork.subspan(mapStart, std::min<std::size_t>(header.mapLength, fork.size() - mapStart));
-  if (map.size() < 30) {
+  core::ByteReader forkReader(fork, mapStart);
+  const core::Bytes map = forkReader.bytes(std::min<std::size_t>(header.mapLength, forkReader.remaining()));
+  // The type list is taken at map offset 28, whatever the offset field at 24 says.
+  core::ByteReader typeList(map, 28);
+  const int types = static_cast<std::int16_t>(typeList.be16()) + 1;
+  if (!typeList.ok()) {
     family.damaged = true;
     return family;
   }
-  // The type list is taken at map offset 28, whatever the offset field at 24 says.
-  const int types = static_cast<std::int16_t>(core::readBE16(map.data() + 28)) + 1;
   // Each reference takes 12 bytes of the map and each resource its own stretch of the data,
   // so a sound fork never exceeds these budgets nor reads a block twice; a damaged one whose
   // type entries repeat one long reference list, or whose references share or overlap their
@@ -89,27 +92,28 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
   std::vector<bool> blockRead(fork.size());
   std::size_t expansionBudget = kMaxForkExpansionBytes;
   for (int k = 0; k < types && references > 0; ++k) {
-    const std::size_t entry = 30 + 8 * static_cast<std::size_t>(k);
-    if (!core::inRange(map.size(), entry, 8)) {
+    core::ByteReader entry(typeList.bytes(8));
+    if (!typeList.ok()) {
       family.damaged = true;
       break;
     }
-    const core::ElementType* type = iconResourceType(map.subspan(entry, 4));
+    const core::ElementType* type = iconResourceType(entry.bytes(4));
     if (!type) continue;
-    const int count = static_cast<std::int16_t>(core::readBE16(map.data() + entry + 4)) + 1;
-    const std::size_t list = 28 + std::size_t{core::readBE16(map.data() + entry + 6)};
+    const int count = static_cast<std::int16_t>(entry.be16()) + 1;
+    core::ByteReader list(map, 28 + std::size_t{entry.be16()});
     for (int j = 0; j < count && references > 0; ++j, --references) {
-      const std::size_t ref = list + 12 * static_cast<std::size_t>(j);
-      if (!core::inRange(map.size(), ref, 12)) {
+      core::ByteReader ref(list.bytes(12));
+      if (!list.ok()) {
         family.damaged = true;
         break;
       }
       // The data offset is 24 bits: the byte before it holds the attributes.
-      const std::uint32_t offset = core::readBE32(map.data() + ref + 4) & 0x00FFFFFF;
-      const std::uint64_t block = std::uint64_t{dataStart} + offset;
-      const std::uint32_t length =
-          core::inRange(fork.size(), block, 4) ? core::readBE32(fork.data() + block) : 0;
-      if (!core::inRange(fork.size(), block, 4) || !core::inRange(fork.size(), block + 4, length)) {
+      ref.skip(4);
+      const std::uint64_t block = std::uint64_t{dataStart} + (ref.be32() & 0x00FFFFFF);
+      core::ByteReader resource(fork, block);
+      const std::uint32_t length = resource.be32();
+      core::Bytes data = resource.bytes(length);
+      if (!resource.ok()) {
         family.damaged = true;  // runs past the fork
         continue;
       }
@@ -120,7 +124,6 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
         return family;
       }
       dataBytes -= std::size_t{length} + 4;
-      core::Bytes data = fork.subspan(block + 4, length);
       // A compressed resource is read as what it decompresses to, within the fork's budget
       // (a few bytes may stand for a megabyte); one that cannot be decompressed is skipped.
       std::optional<core::ByteBuffer> expanded;
@@ -153,13 +156,9 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork) {
   // past the end) hold no icons, and that is no damage: nothing is read from them, since what a
   // header that is not one points at would change with the bytes that follow.
   const auto header = headerOf(fork);
-  const bool cut = header && plausible(*header) && header->mapStart < fork.size() && runsPast(*header, fork.size());
+  const bool cut = header && plausible(*header) && header->mapStart < fork.size() && runsPast(*header, fork);
   if (cut || isResourceFork(fork)) return readFork(fork, *header);
   return {};
-}
-
-void readResourceFork(core::CommandContext& ctx, core::Bytes fork) {
-  core::applyFamily(ctx, decodeResourceFork(fork));
 }
 
 core::ByteBuffer writeResourceFork(const std::vector<Resource>& resources) {

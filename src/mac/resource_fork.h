@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
 #include "core/decoded_family.h"
 
 namespace vexilo::mac {
@@ -29,8 +28,6 @@ core::DecodedFamily decodeResourceFork(core::Bytes fork);
 // and apart, and the map begins with a copy of the header (or 16 zero bytes, as some tools
 // write it).
 bool isResourceFork(core::Bytes file);
-// The same put on the board.
-void readResourceFork(core::CommandContext& ctx, core::Bytes fork);
 
 struct Resource {
   std::array<char, 4> type;

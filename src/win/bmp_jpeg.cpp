@@ -26,12 +26,6 @@ namespace {
 
 constexpr int kUnsupportedFile = 6422;
 
-void showUnsupported(core::CommandContext& ctx, const std::filesystem::path& path) {
-  core::DecodedFamily family;
-  family.say(kUnsupportedFile, path.string());
-  core::applyFamily(ctx, family);
-}
-
 // The family of an import: the picture; when there is none, a file that begins as its format
 // does is damaged, any other is in no format read here.
 template <class Decoded>
@@ -227,21 +221,6 @@ core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path) {
   return importFamily(picture, path, startsWith(file, {'B', 'M'}) && cut);
 }
 
-bool readBmpBytes(core::CommandContext& ctx, core::Bytes file) {
-  auto picture = core::decodeBmp(file);
-  if (!picture) return false;
-  core::DecodedFamily family;
-  family.pictures.push_back(importedPicture(std::move(*picture)));
-  core::applyFamily(ctx, family);
-  return true;
-}
-
-void readBmpFile(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) return showUnsupported(ctx, path);
-  core::applyFamily(ctx, decodeBmpImport(*bytes, path.string()));
-}
-
 core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
   using R = core::Result<core::Bitmap>;
   JpegError error{};
@@ -292,12 +271,6 @@ core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
 
 core::DecodedFamily decodeJpegImport(core::Bytes file, std::string_view path) {
   return importFamily(decodeJpeg(file), path, startsWith(file, {0xFF, 0xD8, 0xFF}));
-}
-
-void readJpegFile(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) return showUnsupported(ctx, path);
-  core::applyFamily(ctx, decodeJpegImport(*bytes, path.string()));
 }
 
 core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {

@@ -2,7 +2,6 @@
 // width, and one slot's picture exported as a BMP, JPEG or PNG file.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -26,11 +25,6 @@ core::DecodedPicture importedPicture(core::Bitmap picture);
 // A BMP file imported; message 6422 naming `path` when the bytes are no BMP file the reader
 // accepts.
 core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path);
-// decodeBmpImport's picture put on the board, without the message: false, changing nothing,
-// when the bytes do not decode.
-bool readBmpBytes(core::CommandContext& ctx, core::Bytes file);
-// Opens a BMP file and imports it; message 6422 when it cannot be opened or read.
-void readBmpFile(core::CommandContext& ctx, const std::filesystem::path& path);
 
 // Decodes a JPEG file at full size into a 32-bit picture with alpha 255. Greyscale pictures are
 // expanded and CMYK/YCCK ones converted to RGB (without a profile; Adobe's files store the
@@ -38,8 +32,6 @@ void readBmpFile(core::CommandContext& ctx, const std::filesystem::path& path);
 core::Result<core::Bitmap> decodeJpeg(core::Bytes file);
 // A JPEG file imported as a BMP file is; message 6422 naming `path` when it does not decode.
 core::DecodedFamily decodeJpegImport(core::Bytes file, std::string_view path);
-// Opens a JPEG file and imports it; message 6422 when it cannot be opened or decoded.
-void readJpegFile(core::CommandContext& ctx, const std::filesystem::path& path);
 
 // A PNG file imported: its picture to the colour slot of its width as importedPicture gives it,
 // but a picture of another width to the pasteboard only; message 6422 naming `path` when the

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/bmp_codec.h"
-#include "core/file_io.h"
 #include "core/mask_alpha.h"
 #include "core/png_codec.h"
 
@@ -53,14 +52,19 @@ bool knownBitCount(unsigned bits) {
 // a bitmap file header, so that it holds a BMP file of the XOR bitmap and then the AND mask.
 // An entry running past the end of the file, or whose data are shorter than their header
 // announces, or which does not decode, gives no picture and marks the family damaged.
-void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t* entry) {
-  const std::uint32_t size = core::readLE32(entry + 8);
-  const std::uint32_t offset = core::readLE32(entry + 12);
-  if (!core::inRange(file.size(), offset, size)) {
+void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry) {
+  core::ByteReader fields(entry);
+  const int w = sizeFromByte(fields.u8());
+  const int h = sizeFromByte(fields.u8());
+  fields.skip(4);
+  const unsigned directoryBits = fields.le16();
+  const std::uint32_t size = fields.le32();
+  const auto found = core::bytesAt(file, fields.le32(), size);
+  if (!found) {
     family.damaged = true;
     return;
   }
-  const core::Bytes data = file.subspan(offset, size);
+  const core::Bytes data = *found;
   if (core::isPng(data)) {
     // The picture's own size is trusted over the directory's; its alpha is its mask.
     auto picture = core::decodePng(data);
@@ -72,8 +76,6 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
       family.offerWithAlphaMask(target->colour, target->mask, std::move(*picture));
     return;
   }
-  const int w = sizeFromByte(entry[0]);
-  const int h = sizeFromByte(entry[1]);
   const auto target = targetOf(w);
   if (!target || size > kWorkBytes - kFileHeaderBytes) return;
 
@@ -87,7 +89,7 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
   // the one the pixels follow. The directory's (0 meaning 32) serves only when it has none.
   unsigned bits = core::readLE16(header.data() + 14);
   if (!knownBitCount(bits)) {
-    bits = core::readLE16(entry + 6);
+    bits = directoryBits;
     if (bits == 0) bits = 32;
   }
   // In 64 bits: the fields may hold anything up to 2^32 - 1.
@@ -140,8 +142,8 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
   core::Bitmap mask(w, w, core::PixelFormat::Bits1, {core::Rgb{0, 0, 0}, core::Rgb{255, 255, 255}});
   for (int y = 0; y < w; ++y) {
     const std::size_t from = fileSize + static_cast<std::size_t>(w - 1 - y) * maskStride;
-    if (!core::inRange(work.size(), from, rowBytes)) continue;  // past the buffer: zeros
-    std::copy_n(work.begin() + static_cast<std::ptrdiff_t>(from), rowBytes, mask.row(y).begin());
+    if (const auto row = core::bytesAt(work, from, rowBytes))  // past the buffer: zeros
+      std::copy(row->begin(), row->end(), mask.row(y).begin());
   }
   if (!target->mask) {
     // The 256 slot has no mask slot: a picture without alpha of its own carries its AND mask
@@ -170,45 +172,36 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, const std::uint8_t
 
 core::DecodedFamily decodeIco(core::Bytes file) {
   core::DecodedFamily family;
-  family.damaged = file.size() < kIcoHeaderBytes;
-  if (file.size() < kIcoHeaderBytes) return family;
-  const int count = static_cast<std::int16_t>(core::readLE16(file.data() + 4));
-  if (count <= 0) return family;
-  const std::size_t whole = (file.size() - kIcoHeaderBytes) / kEntryBytes;
+  core::ByteReader header(file, 4);
+  const int count = static_cast<std::int16_t>(header.le16());
+  family.damaged = !header.ok();
+  if (!header.ok() || count <= 0) return family;
+  const std::size_t whole = header.remaining() / kEntryBytes;
   if (whole < static_cast<std::size_t>(count)) family.damaged = true;  // more entries claimed than held
   const std::size_t entries = std::min(whole, static_cast<std::size_t>(count));
   // Entries of a slot's own size first: of two of equal depth the slot keeps the first, and a
   // 24-pixel entry listed before the 32-pixel one would otherwise fill only part of ic32.
-  const auto ownSize = [](const std::uint8_t* entry) {
+  const auto ownSize = [](core::Bytes entry) {
     const int w = sizeFromByte(entry[0]);
     const auto target = targetOf(w);
     return target && core::controlSize(target->colour).width == w;
   };
-  for (const bool first : {true, false})
+  for (const bool first : {true, false}) {
+    core::ByteReader directory(file, kIcoHeaderBytes);
     for (std::size_t i = 0; i < entries; ++i) {
-      const std::uint8_t* entry = file.data() + kIcoHeaderBytes + kEntryBytes * i;
+      const core::Bytes entry = directory.bytes(kEntryBytes);
       if (ownSize(entry) == first) readEntry(family, file, entry);
     }
+  }
   return family;
 }
 
 bool hasIcoHeader(core::Bytes file) {
-  if (file.size() < kIcoHeaderBytes || core::readLE16(file.data()) != 0) return false;
-  const std::uint16_t type = core::readLE16(file.data() + 2);
-  return type == 1 || type == 2;
-}
-
-void readIcoBytes(core::CommandContext& ctx, core::Bytes file) {
-  core::applyFamily(ctx, decodeIco(file));
-}
-
-void readIcoFile(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  readIcoBytes(ctx, *bytes);
+  core::ByteReader header(file);
+  const std::uint16_t reserved = header.le16();
+  const std::uint16_t type = header.le16();
+  header.skip(kIcoHeaderBytes - 4);
+  return header.ok() && reserved == 0 && (type == 1 || type == 2);
 }
 
 }  // namespace vexilo::win

@@ -7,10 +7,8 @@
 // a multiple of 4 bytes; the header's height counts both bitmaps.
 #pragma once
 
-#include <filesystem>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
 #include "core/decoded_family.h"
 
 namespace vexilo::win {
@@ -28,10 +26,5 @@ core::DecodedFamily decodeIco(core::Bytes file);
 
 // Whether the file begins as an icon file does: reserved 0, then type 1 (icons) or 2 (cursors).
 bool hasIcoHeader(core::Bytes file);
-
-// decodeIco's family put on the board.
-void readIcoBytes(core::CommandContext& ctx, core::Bytes file);
-// Opens an icon file and reads it onto the board; message 1041 when it cannot be opened.
-void readIcoFile(core::CommandContext& ctx, const std::filesystem::path& path);
 
 }  // namespace vexilo::win

@@ -63,7 +63,7 @@ class AddressMap {
   // Whether the section table or a section's raw data runs past the end of the file.
   bool cut() const {
     return cut_ || std::any_of(sections_.begin(), sections_.end(), [this](const Section& s) {
-             return !core::inRange(file_.size(), s.rawOffset, s.rawSize);
+             return !core::bytesAt(file_, s.rawOffset, s.rawSize);
            });
   }
 
@@ -84,27 +84,26 @@ class AddressMap {
   // section and in the file.
   std::optional<core::Bytes> bytes(std::uint32_t address, std::size_t length) const {
     const Section* s = sectionOf(address);
-    if (!s) return std::nullopt;
-    const std::size_t within = address - s->address;
-    if (!core::inRange(s->rawSize, within, length)) return std::nullopt;
-    const std::size_t offset = std::size_t{s->rawOffset} + within;
-    if (!core::inRange(file_.size(), offset, length)) return std::nullopt;
-    return file_.subspan(offset, length);
+    const auto raw = s ? rawData(*s) : std::nullopt;
+    if (!raw) return std::nullopt;
+    return core::bytesAt(*raw, address - s->address, length);
   }
 
   // From `address` to the end of its section's raw data (cut at the end of the file).
   std::optional<core::Bytes> rest(std::uint32_t address) const {
     const Section* s = sectionOf(address);
-    if (!s) return std::nullopt;
-    const std::size_t within = address - s->address;
-    if (within >= s->rawSize) return std::nullopt;
-    const std::size_t offset = std::size_t{s->rawOffset} + within;
-    if (offset >= file_.size()) return std::nullopt;
-    const std::size_t length = std::min<std::size_t>(s->rawSize - within, file_.size() - offset);
-    return file_.subspan(offset, length);
+    const auto raw = s ? rawData(*s) : std::nullopt;
+    if (!raw || address - s->address >= raw->size()) return std::nullopt;
+    return raw->subspan(address - s->address);
   }
 
  private:
+  // A section's raw data as far as the file holds them; nothing when they begin past its end.
+  std::optional<core::Bytes> rawData(const Section& s) const {
+    if (s.rawOffset > file_.size()) return std::nullopt;
+    return file_.subspan(s.rawOffset, std::min<std::size_t>(s.rawSize, file_.size() - s.rawOffset));
+  }
+
   core::Bytes file_;
   std::vector<Section> sections_;
   bool cut_;
@@ -120,47 +119,48 @@ struct ResourceTable {
 // image or names no resources.
 std::optional<ResourceTable> locateResources(core::Bytes file) {
   if (file.size() < kDosHeaderBytes || file[0] != 'M' || file[1] != 'Z') return std::nullopt;
-  const std::size_t pe = core::readLE32(file.data() + kLfanewAt);
-  if (!core::inRange(file.size(), pe, 4 + kCoffHeaderBytes)) return std::nullopt;
-  if (file[pe] != 'P' || file[pe + 1] != 'E' || file[pe + 2] != 0 || file[pe + 3] != 0)
-    return std::nullopt;
-  const std::size_t coff = pe + 4;
+  core::ByteReader dos(file, kLfanewAt);
+  core::ByteReader pe(file, dos.le32());
+  const core::Bytes signature = pe.bytes(4);
+  core::ByteReader coff(pe.bytes(kCoffHeaderBytes));
+  coff.skip(2);
   // The loader maps at most 96 sections; a table claiming more is damaged past that.
-  const std::size_t sectionCount =
-      std::min<std::size_t>(core::readLE16(file.data() + coff + 2), kMaxSections);
-  const std::size_t optionalSize = core::readLE16(file.data() + coff + 16);
-  const std::size_t optional = coff + kCoffHeaderBytes;
-  if (!core::inRange(file.size(), optional, optionalSize) || optionalSize < 2) return std::nullopt;
+  const std::size_t sectionCount = std::min<std::size_t>(coff.le16(), kMaxSections);
+  coff.seek(16);
+  const std::size_t optionalSize = coff.le16();
+  const core::Bytes optional = pe.bytes(optionalSize);
+  if (!pe.ok() || !std::equal(signature.begin(), signature.end(), "PE\0\0") || optionalSize < 2)
+    return std::nullopt;
 
   // Where the count of data directories and the directories themselves sit.
+  core::ByteReader header(optional);
   std::size_t countAt = 0, directoriesAt = 0;
-  switch (core::readLE16(file.data() + optional)) {
+  switch (header.le16()) {
     case 0x10B: countAt = 92; directoriesAt = 96; break;    // PE32
     case 0x20B: countAt = 108; directoriesAt = 112; break;  // PE32+
     default: return std::nullopt;
   }
-  if (!core::inRange(optionalSize, countAt, 4)) return std::nullopt;
-  if (core::readLE32(file.data() + optional + countAt) <= kResourceDirectoryIndex)
-    return std::nullopt;
-  const std::size_t entry = directoriesAt + kResourceDirectoryIndex * kDataDirectoryBytes;
-  if (!core::inRange(optionalSize, entry, kDataDirectoryBytes)) return std::nullopt;
-  const std::uint32_t address = core::readLE32(file.data() + optional + entry);
-  if (address == 0) return std::nullopt;
+  header.seek(countAt);
+  const std::uint32_t directories = header.le32();
+  header.seek(directoriesAt + kResourceDirectoryIndex * kDataDirectoryBytes);
+  const std::uint32_t address = header.le32();
+  header.skip(kDataDirectoryBytes - 4);
+  if (!header.ok() || directories <= kResourceDirectoryIndex || address == 0) return std::nullopt;
 
   std::vector<Section> sections;
-  const std::size_t table = optional + optionalSize;
+  core::ByteReader table(file, pe.position());
   bool cut = false;
   for (std::size_t i = 0; i < sectionCount; ++i) {
-    const std::size_t at = table + i * kSectionBytes;
-    if (!core::inRange(file.size(), at, kSectionBytes)) {
+    core::ByteReader s(table.bytes(kSectionBytes));
+    if (!table.ok()) {
       cut = true;
       break;
     }
-    const std::uint8_t* s = file.data() + at;
-    const std::uint32_t virtualSize = core::readLE32(s + 8);
-    const std::uint32_t rawSize = core::readLE32(s + 16);
-    sections.push_back({core::readLE32(s + 12), std::max(virtualSize, rawSize), rawSize,
-                        core::readLE32(s + 20)});
+    s.skip(8);
+    const std::uint32_t virtualSize = s.le32();
+    const std::uint32_t sectionAddress = s.le32();
+    const std::uint32_t rawSize = s.le32();
+    sections.push_back({sectionAddress, std::max(virtualSize, rawSize), rawSize, s.le32()});
   }
   return ResourceTable{AddressMap(file, std::move(sections), cut), address};
 }
@@ -200,40 +200,41 @@ class TreeWalker {
   };
 
   Entries entries(std::size_t offset) {
-    if (!core::inRange(tree_.size(), offset, kDirectoryHeaderBytes) || visited_[offset])
-      return {nullptr, 0};
+    core::ByteReader header(tree_, offset);
+    header.skip(kDirectoryHeaderBytes - 4);
+    const std::size_t declared = std::size_t{header.le16()} + header.le16();
+    if (!header.ok() || visited_[offset]) return {nullptr, 0};
     visited_[offset] = true;
-    const std::uint8_t* header = tree_.data() + offset;
-    const std::size_t room = (tree_.size() - offset - kDirectoryHeaderBytes) / kDirectoryEntryBytes;
-    const std::size_t count = std::min(
-        {std::size_t{core::readLE16(header + 12)} + core::readLE16(header + 14), room, budget_});
+    const std::size_t count = std::min({declared, header.remaining() / kDirectoryEntryBytes, budget_});
     budget_ -= count;
-    return {header + kDirectoryHeaderBytes, count};
+    return {header.bytes(count * kDirectoryEntryBytes).data(), count};
   }
 
   // A name: a 16-bit length, then that many UTF-16 code units. Names stored apart from each
   // other fill at most the tree, so no more code units than half its bytes are read in all.
   std::string name(std::size_t offset) {
     std::string out;
-    if (!core::inRange(tree_.size(), offset, 2)) return out;
-    const std::size_t length = core::readLE16(tree_.data() + offset);
-    if (!core::inRange(tree_.size(), offset + 2, 2 * length)) return out;
+    core::ByteReader reader(tree_, offset);
+    const std::size_t length = reader.le16();
+    core::ByteReader units(reader.bytes(2 * length));
+    if (!reader.ok()) return out;
     out.resize(std::min({length, kMaxNameUnits, nameBudget_}));
     nameBudget_ -= out.size();
-    const std::uint8_t* units = tree_.data() + offset + 2;
     for (char& c : out) {
-      const std::uint16_t unit = core::readLE16(units);
+      const std::uint16_t unit = units.le16();
       c = unit < 0x80 ? static_cast<char>(unit) : '?';
-      units += 2;
     }
     return out;
   }
 
   // The address and size a data entry gives.
   std::optional<std::pair<std::uint32_t, std::uint32_t>> dataEntry(std::size_t offset) const {
-    if (!core::inRange(tree_.size(), offset, kDataEntryBytes)) return std::nullopt;
-    return std::make_pair(core::readLE32(tree_.data() + offset),
-                          core::readLE32(tree_.data() + offset + 4));
+    core::ByteReader entry(tree_, offset);
+    const std::uint32_t address = entry.le32();
+    const std::uint32_t size = entry.le32();
+    entry.skip(kDataEntryBytes - 8);
+    if (!entry.ok()) return std::nullopt;
+    return std::make_pair(address, size);
   }
 
  private:
@@ -289,18 +290,21 @@ std::vector<PeResource> readPeResourcesOfTypes(core::Bytes file, std::span<const
 
 core::ByteBuffer iconFileFromResource(core::Bytes resource) {
   core::ByteBuffer out;
-  if (resource.size() < 16 || resource.size() > std::numeric_limits<std::uint32_t>::max())
-    return out;
+  core::ByteReader header(resource, 4);
+  const std::uint8_t width = header.u8();  // the low byte of the header's width
+  header.skip(9);
+  const std::uint16_t bits = header.le16();
+  if (!header.ok() || resource.size() > std::numeric_limits<std::uint32_t>::max()) return out;
   out.reserve(22 + resource.size());
   core::appendLE16(out, 0);
   core::appendLE16(out, 1);  // icon
   core::appendLE16(out, 1);  // one entry
-  out.push_back(resource[4]);  // width: the low byte of the header's width
-  out.push_back(resource[4]);  // height: the same, icons being square
-  out.push_back(0);            // colour count
+  out.push_back(width);
+  out.push_back(width);  // height: the same, icons being square
+  out.push_back(0);      // colour count
   out.push_back(0);
-  core::appendLE16(out, 1);                                // planes
-  core::appendLE16(out, core::readLE16(resource.data() + 14));  // bit count
+  core::appendLE16(out, 1);  // planes
+  core::appendLE16(out, bits);
   core::appendLE32(out, static_cast<std::uint32_t>(resource.size()));
   core::appendLE32(out, 22);
   out.insert(out.end(), resource.begin(), resource.end());
@@ -309,21 +313,26 @@ core::ByteBuffer iconFileFromResource(core::Bytes resource) {
 
 core::ByteBuffer bitmapFileFromResource(core::Bytes resource) {
   core::ByteBuffer out;
-  if (resource.size() < 4) return out;
-  const std::uint64_t headerSize = core::readLE32(resource.data());
+  core::ByteReader reader(resource);
+  const std::uint64_t headerSize = reader.le32();
   unsigned bits = 0;
   std::uint32_t compression = 0, used = 0;
   std::uint64_t tableEntryBytes = 4;
   if (headerSize == 12) {  // OS/2 core header: 3-byte colour entries, no colour count
-    if (resource.size() < 12) return out;
-    bits = core::readLE16(resource.data() + 10);
+    reader.skip(6);
+    bits = reader.le16();
     tableEntryBytes = 3;
   } else {
-    if (headerSize < 16 || resource.size() < std::min<std::uint64_t>(headerSize, 40)) return out;
-    bits = core::readLE16(resource.data() + 14);
-    if (headerSize >= 20) compression = core::readLE32(resource.data() + 16);
-    if (headerSize >= 36) used = core::readLE32(resource.data() + 32);
+    if (headerSize < 16) return out;  // a resource shorter than 4 bytes among them
+    // The fields the first 40 bytes of the header hold, which the resource must hold whole.
+    core::ByteReader fields(reader.bytes(std::min<std::uint64_t>(headerSize, 40) - 4));
+    fields.seek(10);
+    bits = fields.le16();
+    if (headerSize >= 20) compression = fields.le32();
+    fields.seek(28);
+    if (headerSize >= 36) used = fields.le32();
   }
+  if (!reader.ok()) return out;
   // Bit-field masks follow a 40-byte header; larger headers hold them.
   // In 64 bits: the fields may hold anything up to 2^32 - 1.
   std::uint64_t masks = 0;
@@ -382,19 +391,6 @@ core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources, 
     decoded += pixelBytes(family, before);
   }
   return family;
-}
-
-void readExeBytes(core::CommandContext& ctx, core::Bytes file) {
-  core::applyFamily(ctx, decodeExe(file));
-}
-
-void readExeResources(core::CommandContext& ctx, const std::filesystem::path& path) {
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return;
-  }
-  readExeBytes(ctx, *bytes);
 }
 
 }  // namespace vexilo::win

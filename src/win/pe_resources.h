@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,9 +64,5 @@ core::DecodedFamily decodeExe(core::Bytes file, std::string_view path = {});
 // The same for resources already read; with no `shown` group, every icon image is offered to
 // its slots.
 core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources, const IconGroup* shown = nullptr);
-// decodeExe's family put on the board.
-void readExeBytes(core::CommandContext& ctx, core::Bytes file);
-// Opens an executable and reads its resources; message 1041 when it cannot be opened.
-void readExeResources(core::CommandContext& ctx, const std::filesystem::path& path);
 
 }  // namespace vexilo::win

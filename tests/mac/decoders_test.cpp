@@ -355,7 +355,7 @@ TEST(DecodeIcns, ThirtyTwoBitDataAreCodedOrRawByTheirDeclaredLength) {
       {it32, ByteBuffer(raw128.begin() + 4, raw128.end()), 65539, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
   };
   for (const auto& c : cases) {
-    const ByteBuffer pixels = mac::decodeElement32(c.type, c.data, c.declared);
+    const ByteBuffer pixels = mac::decodeElement32(c.type, c.data, c.declared).pixels;
     ASSERT_EQ(pixels.size(), c.type.pixels() * 4);
     const std::size_t end = pixels.size() - 4;
     EXPECT_EQ((Bgra{pixels[0], pixels[1], pixels[2], pixels[3]}), c.first) << c.type.name() << " " << c.declared;

@@ -84,11 +84,11 @@ TEST(ChannelRle, PackChunksByteForByteAndUnpackWithinBounds) {
   for (const auto& c : unpacked) {
     ByteBuffer pixels(c.n * 4, 0xEE), expected(c.n * 4, 0xEE);
     for (std::size_t i = 0; i < c.n; ++i) expected[i * 4] = c.plane[i];
-    EXPECT_EQ(mac::unpackChannel(c.coded, c.start, pixels, c.n), c.end);
+    EXPECT_EQ(mac::unpackChannel(c.coded, c.start, pixels, c.n).end, c.end);
     EXPECT_EQ(pixels, expected);
   }
   ByteBuffer small(5, 0);  // the output span bounds the writes whatever n says
-  EXPECT_EQ(mac::unpackChannel(ByteBuffer{0xFF, 1}, 0, small, 1000), 2u);
+  EXPECT_EQ(mac::unpackChannel(ByteBuffer{0xFF, 1}, 0, small, 1000).end, 2u);
   EXPECT_EQ(small, (ByteBuffer{1, 0, 0, 0, 1}));
   std::mt19937 rng(1234);  // random planes round trip within the worst case
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -101,7 +101,7 @@ TEST(ChannelRle, PackChunksByteForByteAndUnpackWithinBounds) {
       plane[i] = i > 0 && uniform(0, runBias) != 0 ? plane[i - 1] : static_cast<std::uint8_t>(uniform(0, distinct - 1));
     const std::size_t first = mac::packChannel(plane, coded);
     EXPECT_LE(first, n + (n + 126) / 127) << "n " << n;
-    ASSERT_EQ(mac::unpackChannel(coded, 0, pixels, n), first);
+    ASSERT_EQ(mac::unpackChannel(coded, 0, pixels, n).end, first);
     for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(pixels[i * 4], plane[i]) << "trial " << trial;
   }
 }
@@ -348,32 +348,19 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
     }
 }
 
-TEST(ReaderBoardEdge, ClampedRangesAndMessages) {
+TEST(ReaderBoardEdge, ForksAndMessagesOnTheBoard) {
   Session s;
-  const ByteBuffer family = icnsFile({record("is32", flatRle(256, {1, 2, 3, 255}))});
-  mac::readIcnsElements(s.ctx, concat({ByteBuffer(8, 0xEE), family}), 8, std::size_t(-1));
-  EXPECT_EQ(s.depth(SlotId::ic16), core::depthOrdinal(PixelFormat::Bits32)) << "a range clamped to the file";
-  mac::readResourceFork(s.ctx, mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 0x23)}}));
+  core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 0x23)}})));
   EXPECT_EQ(s.picture(SlotId::ic32).index(0, 0), 0x23);
-  TempDir dir;  // messages: unknown elements in French; files that cannot be opened
-  writeFile(dir / "x.icns", icnsFile({record("ICON", ByteBuffer(128))}));
-  writeFile(dir / "x.bin", ByteBuffer(200, 0));
-  Session m;
+  Session m;  // messages: unknown elements in French; envelopes without resources
   m.ctx.langOffset = core::kFrench;
-  mac::readIcnsFile(m.ctx, dir / "x.icns");
+  core::applyFamily(m.ctx, mac::decodeIcns(icnsFile({record("ICON", ByteBuffer(128))})));
   m.ctx.langOffset = 0;
-  mac::readIcnsFile(m.ctx, dir / "missing.icns");
-  mac::readElementFile(m.ctx, dir.path(), *core::findElementType("icl8"));
-  mac::readMaskFile(m.ctx, dir / "missing.s8mk", 16, 16);
-  mac::readMacBinary(m.ctx, dir / "x.bin");
-  mac::readAppleDouble(m.ctx, dir / "x.bin");
-  mac::readAppleSingle(m.ctx, dir / "missing.as");  // gone since it was recognised: nothing to say
-  const std::string noFile = core::loadLocalString(1041, 0);
+  core::applyFamily(m.ctx, mac::decodeMacBinary(ByteBuffer(200, 0), "x.bin"));
+  core::applyFamily(m.ctx, mac::decodeAppleEntries(ByteBuffer(200, 0), "x.bin"));
   EXPECT_EQ(m.prompter.infos, (std::vector<std::string>{
-      "Ressource ICON inconnue.", core::formatMessage(noFile, (dir / "missing.icns").string()),
-      core::formatMessage(noFile, dir.path().string()), core::formatMessage(noFile, (dir / "missing.s8mk").string()),
-      core::formatMessage(core::loadLocalString(6410, 0), (dir / "x.bin").string())}));
-  using enum core::MessageKind;  // an element skipped; files not read
-  EXPECT_EQ(m.prompter.kinds, (std::vector<core::MessageKind>{Warning, Error, Error, Error, Error}));
+      "Ressource ICON inconnue.", core::formatMessage(core::loadLocalString(6410, 0), "x.bin")}));
+  using enum core::MessageKind;  // an element skipped; a file not read
+  EXPECT_EQ(m.prompter.kinds, (std::vector<core::MessageKind>{Warning, Error}));
   for (SlotId id : core::kBoardSlots) EXPECT_FALSE(m.board.slot(id).filled());
 }

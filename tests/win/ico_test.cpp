@@ -187,27 +187,21 @@ TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
   EXPECT_GE(compared, 60);
 }
 
-// On the board: per slot the deepest colour picture, a 32-bit one with its alpha as mask; a file that cannot be
-// opened gives message 1041.
-TEST(IcoBoard, TheFileReadersPutTheFamilyOnTheBoard) {
+// On the board: per slot the deepest colour picture, a 32-bit one with its alpha as mask.
+TEST(IcoBoard, TheFamilyOnTheBoard) {
   ByteBuffer indexed = core::encodeBmp(solid(32, 32, PixelFormat::Bits8, {9, 9, 9, 255}));
   indexed.erase(indexed.begin(), indexed.begin() + 14);
   indexed[8] = 64;                              // the height of both bitmaps
   indexed.resize(indexed.size() + 128, 0xFF);  // an all-transparent mask
   for (bool deepFirst : {true, false}) {
     Session s;
-    win::readIcoBytes(s.ctx, deepFirst ? icoFile({{32, writtenEntry(32)}, {32, indexed}})
-                                       : icoFile({{32, indexed}, {32, writtenEntry(32)}}));
+    core::applyFamily(s.ctx, win::decodeIco(deepFirst ? icoFile({{32, writtenEntry(32)}, {32, indexed}})
+                                                       : icoFile({{32, indexed}, {32, writtenEntry(32)}})));
     EXPECT_EQ(*s.board.slot(SlotId::ic32).picture, pattern(32, 32));
     // The 32-bit entry's alpha is its mask, whatever its AND mask and the other entry say.
     EXPECT_EQ(s.board.slot(SlotId::im32).picture->pixel(20, 20), (Bgra{84, 84, 84, 255}));
     EXPECT_EQ(s.board.cursor(SlotId::PB32).count, 4);
   }
-  TempDir dir;
-  Session missing;
-  win::readIcoFile(missing.ctx, dir / "absent.ico");
-  EXPECT_EQ(missing.prompter.infos, std::vector<std::string>{message(1041, (dir / "absent.ico").string())});
-  EXPECT_FALSE(missing.board.slot(SlotId::ic32).filled());
 }
 
 // Layouts worked out by hand, and the written families read back.
