@@ -17,6 +17,8 @@ constexpr std::uint32_t kImageVersion = 1;
 constexpr std::uint32_t kMaxSide = 0x7FFF;
 
 // Straight alpha from premultiplied: each colour divided by the alpha, rounded, at most 255.
+// Rounded both ways (the menu's premultiplication truncates), so that a file read and written
+// again is the same byte for byte.
 core::Bgra straight(std::uint32_t argb) {
   const std::uint32_t a = argb >> 24;
   const auto channel = [&](int shift) {
