@@ -15,6 +15,7 @@
 #include "mac/icns.h"
 #include "mac/icon_elements.h"
 #include "mac/resource_fork.h"
+#include "open/file_formats.h"
 #include "open/iconset.h"
 #include "open/svg_reader.h"
 #include "open/xcursor.h"
@@ -26,22 +27,23 @@ namespace vexilo::open {
 
 namespace {
 
-// A file named for a kind whose header it lacks: read by no reader.
-constexpr int kNoHeader = -100;
-
-// The extensions of the files that are not raw icon elements; those come from the element table.
-struct ExtensionEntry {
-  int kind;
-  std::string_view extension;
-};
-constexpr std::array<ExtensionEntry, 7> kOtherExtensions = {{
-    {kIco, ".ico"}, {kBmp, ".bmp"}, {kIcns, ".icns"}, {kJpeg, ".jpg"}, {kJpeg, ".jpeg"}, {kPng, ".png"},
-    {kBinHex, ".hqx"},
-}};
-
 const core::ElementType* rawElementOfKind(int kind) {
   for (const core::ElementType& t : core::elementTypes())
     if (!t.extension.empty() && t.extensionKind == kind) return &t;
+  return nullptr;
+}
+
+// The first 128 bytes, zero past the end.
+std::array<std::uint8_t, 128> headOf(core::Bytes bytes) {
+  std::array<std::uint8_t, 128> head{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), head.size()), head.begin());
+  return head;
+}
+
+const FileFormat* formatByHead(core::Bytes bytes, std::uint64_t length) {
+  const auto head = headOf(bytes);
+  for (const FileFormat& f : fileFormats())
+    if (f.byHead && f.byHead(head, length)) return &f;
   return nullptr;
 }
 
@@ -56,27 +58,20 @@ int extensionKind(std::string_view path) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   const auto startsWith = [&lower](std::string_view extension) {
-    return lower.compare(0, extension.size(), extension) == 0;
+    return !extension.empty() && lower.compare(0, extension.size(), extension) == 0;
   };
-  // .ico and .bmp come first, so ".icons" is an icon file and ".icns" no raw element.
-  for (const ExtensionEntry& e : kOtherExtensions)
-    if (startsWith(e.extension)) return e.kind;
+  // The file kinds' extensions first, so that ".icons" is an icon file and ".icns" no raw element.
+  for (const FileFormat& f : fileFormats())
+    for (std::string_view extension : f.extensions)
+      if (startsWith(extension)) return f.kind;
   for (const core::ElementType& t : core::elementTypes())
-    if (!t.extension.empty() && startsWith(t.extension)) return t.extensionKind;
+    if (startsWith(t.extension)) return t.extensionKind;
   return kUnknown;
 }
 
 int sniffKind(core::Bytes head, std::uint64_t length) {
-  std::array<std::uint8_t, 128> start{};
-  std::copy_n(head.begin(), std::min(head.size(), start.size()), start.begin());
-  if (std::equal(start.begin(), start.begin() + 4, "icns")) return kIcns;
-  if (mac::isAppleSingle(start)) return kAppleSingle;
-  if (mac::isAppleDouble(start)) return kAppleDouble;
-  if (mac::isMacBinary(start, length)) return kMacBinary;
-  if (start[0] == 'M' && start[1] == 'Z') return kExecutable;
-  if (core::isPng(start)) return kPng;
-  if (isXcursor(start)) return kXcursor;
-  return kUnknown;
+  const FileFormat* f = formatByHead(head, length);
+  return f ? f->kind : kUnknown;
 }
 
 int sniffFileKind(const std::filesystem::path& path) {
@@ -96,35 +91,21 @@ int sniffFileKind(const std::filesystem::path& path) {
 namespace {
 
 core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
-  int kind = sniffKind(bytes, bytes.size());
-  if (kind == kUnknown && mac::isBinHex(bytes)) kind = kBinHex;
-  if (kind == kUnknown && (looksLikeSvg(bytes) || hasSvgExtension(path))) return decodeSvg(bytes, path);
-  if (kind == kUnknown) {
-    kind = extensionKind(path);
-    // Only the name says what the file is: an icns or BinHex file would have been recognised by
-    // its content, and an icon file begins with reserved 0 and type 1 (or 2, a cursor). Bytes
-    // without such a beginning are no damaged file of the kind, but of no kind read here (unless
-    // they form a bare resource fork).
-    if (kind == kIcns || kind == kBinHex || (kind == kIco && !win::hasIcoHeader(bytes))) kind = kNoHeader;
+  const FileFormat* format = formatByHead(bytes, bytes.size());
+  for (const FileFormat& f : fileFormats())
+    if (!format && !f.lastResort && f.byText && f.byText(bytes)) format = &f;
+  if (!format) {
+    const int kind = extensionKind(path);
+    if (const core::ElementType* type = rawElementOfKind(kind)) return mac::decodeRawElement(*type, bytes);
+    // Only the name says what the file is. Bytes that do not begin as the kind would are no
+    // damaged file of it, but of no kind read here (unless they form a bare resource fork).
+    format = formatOfKind(kind);
+    if (format && format->byName && !format->byName(bytes, path)) format = nullptr;
   }
   // Last of all, so that nothing that opens as another kind changes.
-  if ((kind == kUnknown || kind == kNoHeader) && mac::isResourceFork(bytes)) kind = kResourceFork;
-  switch (kind) {
-    case kIcns: return mac::decodeIcns(bytes);
-    case kMacBinary: return mac::decodeMacBinary(bytes, path);
-    case kAppleSingle:
-    case kAppleDouble: return mac::decodeAppleEntries(bytes, path);
-    case kIco: return win::decodeIco(bytes);
-    case kBmp: return win::decodeBmpImport(bytes, path);
-    case kJpeg: return win::decodeJpegImport(bytes, path);
-    case kPng: return win::decodePngImport(bytes, path);
-    case kExecutable: return win::decodeExe(bytes, path);
-    case kResourceFork: return mac::decodeResourceFork(bytes);
-    case kBinHex: return mac::decodeBinHexFile(bytes, path);
-    case kXcursor: return decodeXcursor(bytes);
-    default: break;
-  }
-  if (const core::ElementType* type = rawElementOfKind(kind)) return mac::decodeRawElement(*type, bytes);
+  for (const FileFormat& f : fileFormats())
+    if (!format && f.lastResort && f.byText(bytes)) format = &f;
+  if (format) return format->decode(bytes, path);
   core::DecodedFamily family;
   family.say(6422, std::string(path));
   return family;
@@ -145,11 +126,12 @@ core::DecodedFamily readIconFile(const std::string& path) {
   // Nothing to look at: the extension names the reader that would have read the file, and so
   // the message. Only icons and Macintosh files say that they could not be opened.
   const int kind = extensionKind(path);
+  const FileFormat* format = formatOfKind(kind);
   core::DecodedFamily family;
   if (const int reason = core::openFailureMessage(path))
     family.say(reason, path);
   else
-    family.say(kind == kUnknown || kind == kBmp || kind == kJpeg || kind == kPng ? 6422 : 1041, path);
+    family.say(format ? format->unopenedMessage : rawElementOfKind(kind) ? 1041 : 6422, path);
   return family;
 }
 

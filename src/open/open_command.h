@@ -29,6 +29,7 @@ enum Kind : int {
   kExecutable = -13,
   kResourceFork = -14,  // a bare resource fork: a file of no other kind whose bytes form one
   kXcursor = -15,
+  kSvg = -16,
 };
 
 // The kind of the text from the path's last "." on (lower-cased): the first table extension it

@@ -3,10 +3,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "core/bmp_codec.h"
 #include "core/element_types.h"
 #include "core/string_table.h"
+#include "open/file_formats.h"
 #include "open/open_command.h"
 #include "support/fake_prompter.h"
 #include "support/memory_settings_store.h"
@@ -27,6 +30,27 @@ TEST(OpenCommand, ExtensionsAreLowerCasedAndMatchedAsPrefixes) {
       {"x." + std::string(5000, 'i'), -1},
   };
   for (const auto& [path, kind] : cases) EXPECT_EQ(open::extensionKind(path), kind) << path;
+}
+
+// The desktop entry offers to open exactly the MIME types of the kinds read, and the manual has a
+// row for each kind in both languages.
+TEST(OpenCommand, DesktopEntryAndManualNameEveryFileKind) {
+  const auto text = [](const char* path) {
+    const auto bytes = test::readFile(std::filesystem::path(VEXILO_SOURCE_DIR) / path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const std::string desktop = text("packaging/vexilo.desktop");
+  const auto at = desktop.find("\nMimeType=") + 10;
+  std::set<std::string> offered, read;
+  std::istringstream list(desktop.substr(at, desktop.find('\n', at) - at));
+  for (std::string type; std::getline(list, type, ';');) offered.insert(type);
+  for (const open::FileFormat& f : open::fileFormats()) {
+    for (std::string_view type : f.mimeTypes)
+      if (!type.empty()) read.insert(std::string(type));
+    for (const char* page : {"help/en/file-kinds.html", "help/fr/file-kinds.html"})
+      EXPECT_NE(text(page).find("id=\"" + std::string(f.manualAnchor) + "\""), std::string::npos) << page << " " << f.name;
+  }
+  EXPECT_EQ(offered, read);
 }
 
 class OpenFiles : public ::testing::Test {
