@@ -10,30 +10,6 @@ namespace vexilo::cli {
 
 namespace {
 
-struct OutputOption {
-  std::string_view name;
-  OutputKind kind;
-};
-
-constexpr std::array<OutputOption, 10> kOutputOptions = {{
-    {"--icns", OutputKind::Icns},
-    {"--ico", OutputKind::Ico},
-    {"--macbinary-resource", OutputKind::MacBinaryResource},
-    {"--macbinary-both", OutputKind::MacBinaryBoth},
-    {"--custom-icon", OutputKind::CustomIcon},
-    {"--iconset", OutputKind::Iconset},
-    {"--bmp", OutputKind::Bmp},
-    {"--jpeg", OutputKind::Jpeg},
-    {"--png", OutputKind::Png},
-    {"--hicolor", OutputKind::Hicolor},
-}};
-
-// Outputs a --slot before them turns into one image; --bmp, --jpeg and --png exist only that way.
-bool needsSlot(OutputKind k) {
-  return k == OutputKind::Bmp || k == OutputKind::Jpeg || k == OutputKind::Png;
-}
-bool takesSlot(OutputKind k) { return k == OutputKind::Icns || k == OutputKind::Ico || needsSlot(k); }
-
 std::string slotNames() {
   std::string names;
   for (std::size_t i = 0; i < core::kSlotCount; ++i) {
@@ -168,26 +144,24 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
         pendingSlot = *text;
       }
     } else {
-      const OutputOption* option = nullptr;
-      for (const OutputOption& o : kOutputOptions)
-        if (o.name == name) option = &o;
+      const OutputFormat* option = outputFormat(name);
+      const bool needsSlot = option && option->slots == OutputSlots::SlotOnly;
+      const bool single = option && option->slots != OutputSlots::Family && slot;
       if (!option) {
         error = "unknown option " + name;
       } else if (batch) {
         if (inlineValue) error = name + " takes no file name in batch mode";
-        else if (needsSlot(option->kind) && !slot) error = name + " writes one slot: give --slot NAME before it";
+        else if (needsSlot && !slot) error = name + " writes one slot: give --slot NAME before it";
         else {
-          const bool single = takesSlot(option->kind) && slot;
-          parsed.outputs.push_back({option->kind, "", single ? slot : std::nullopt});
+          parsed.outputs.push_back({option, "", single ? slot : std::nullopt});
           if (single) pendingSlot.clear();
         }
       } else if (const auto path = value(); !path || path->empty()) {
-        error = name + (option->kind == OutputKind::Iconset || option->kind == OutputKind::Hicolor ? " needs a folder name" : " needs a file name");
-      } else if (needsSlot(option->kind) && !slot) {
+        error = name + (option->folder ? " needs a folder name" : " needs a file name");
+      } else if (needsSlot && !slot) {
         error = name + " writes one slot: give --slot NAME before it";
       } else {
-        const bool single = takesSlot(option->kind) && slot;
-        parsed.outputs.push_back({option->kind, *path, single ? slot : std::nullopt});
+        parsed.outputs.push_back({option, *path, single ? slot : std::nullopt});
         if (single) pendingSlot.clear();
       }
     }
@@ -195,7 +169,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
   }
   if (!pendingSlot.empty()) return "--slot " + pendingSlot + " is followed by no output";
   const bool hicolor = std::any_of(parsed.outputs.begin(), parsed.outputs.end(),
-                                   [](const Output& o) { return o.kind == OutputKind::Hicolor; });
+                                   [](const Output& o) { return o.format->option == "--hicolor"; });
   if (hicolor != !parsed.iconName.empty()) return std::string("--hicolor and --name go together");
   if (parsed.inputs.empty()) return std::string("no input file");
   if (!batch && (parsed.jobs || parsed.reportPath)) return std::string("-j and --report go with --batch");

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/outputs.h"
 #include "core/icon_set.h"
 
 namespace vexilo::cli {
@@ -17,10 +18,8 @@ inline constexpr int kExitInput = 1;   // an input could not be read or its read
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutput = 3;  // every input read, but an output not written
 
-enum class OutputKind { Icns, Ico, MacBinaryResource, MacBinaryBoth, CustomIcon, Iconset, Bmp, Jpeg, Png, Hicolor };
-
 struct Output {
-  OutputKind kind;
+  const OutputFormat* format;
   std::string path;
   std::optional<core::SlotId> slot;  // the one slot written; none: the family
 };

@@ -129,20 +129,8 @@ std::vector<BatchItem> batchItems(const std::vector<std::string>& inputs) {
 }
 
 std::string batchSuffix(const Output& output) {
-  std::string slot = output.slot ? "-" + std::string(core::slotName(*output.slot)) : "";
-  switch (output.kind) {
-    case OutputKind::Icns: return slot + ".icns";
-    case OutputKind::Ico: return slot + ".ico";
-    case OutputKind::MacBinaryResource: return "-rsrc.bin";
-    case OutputKind::MacBinaryBoth: return ".bin";
-    case OutputKind::CustomIcon: return "-custom.bin";
-    case OutputKind::Iconset: return ".iconset";
-    case OutputKind::Bmp: return slot + ".bmp";
-    case OutputKind::Jpeg: return slot + ".jpg";
-    case OutputKind::Png: return slot + ".png";
-    case OutputKind::Hicolor: return "-hicolor";  // a folder: <size>/apps/<--name>.png
-  }
-  return slot;
+  const std::string slot = output.slot ? "-" + std::string(core::slotName(*output.slot)) : "";
+  return slot + std::string(output.format->batchSuffix);
 }
 
 int runBatch(const Arguments& args, std::ostream& err, bool terminal) {

@@ -32,20 +32,8 @@ namespace fs = std::filesystem;
 using Command = std::function<core::Outcome(core::CommandContext&)>;
 
 Command commandOf(const Output& output) {
-  switch (output.kind) {
-    case OutputKind::Icns: return output.slot ? mac::saveSlotAsIcns : mac::saveDataFork;
-    case OutputKind::Ico: return output.slot ? win::saveSlotAsIco : win::saveFamilyAsIco;
-    case OutputKind::MacBinaryResource: return mac::saveResourceFork;
-    case OutputKind::MacBinaryBoth: return mac::saveBothForks;
-    case OutputKind::CustomIcon: return mac::saveCustomIcon;
-    case OutputKind::Iconset:
-      return [](core::CommandContext& ctx) { return open::saveIconset(ctx, core::FileDialogRequest{}); };
-    case OutputKind::Bmp: return win::saveSlotAsBmp;
-    case OutputKind::Jpeg: return win::saveSlotAsJpeg;
-    case OutputKind::Png: return win::saveSlotAsPng;
-    case OutputKind::Hicolor: break;  // made by the run, which holds the drawing
-  }
-  return {};
+  const auto command = output.slot ? output.format->slot : output.format->family;
+  return command ? Command(command) : Command();
 }
 
 // A file of the dump, written the way the save commands write theirs.
@@ -119,11 +107,11 @@ class Run {
   bool write(const Output& output) {
     if (output.slot) board_.select(*output.slot);
     open::SvgDrawing* drawing = drawing_ ? &*drawing_ : nullptr;
-    if (output.kind == OutputKind::Ico && !output.slot && !args_.icoSizes.empty())
+    if (output.format->option == "--ico" && !output.slot && !args_.icoSizes.empty())
       return save([this, drawing](core::CommandContext& ctx) {
         return open::saveIcoSizes(ctx, args_.icoSizes, drawing, true);
       }, output.path);
-    if (output.kind == OutputKind::Hicolor)
+    if (output.format->option == "--hicolor")
       return save([this, drawing, dir = output.path](core::CommandContext& ctx) {
         return open::writeHicolor(ctx, dir, args_.iconName, drawing);
       }, output.path);

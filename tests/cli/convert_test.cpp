@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/outputs.h"
 #include "core/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
@@ -60,8 +61,14 @@ const std::string kPeer = test::dataFile("peer_png2icns.icns").string();
 TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) {
   const Outcome help = convert({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--macbinary-both", "--custom-icon", "--mask", "--force", "Exit status"})
-    EXPECT_TRUE(help.says(option)) << option;
+  for (const char* option : {"--mask", "--force", "Exit status"}) EXPECT_TRUE(help.says(option)) << option;
+  // Every output of the table in the help text and the manual page.
+  const std::string manual = slurp(fs::path(VEXILO_SOURCE_DIR) / "packaging/vexilo-convert.1");
+  for (const cli::OutputFormat& f : cli::outputFormats()) {
+    std::string escaped;
+    for (char c : f.option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(help.says(std::string(f.option) + " ") && manual.find(escaped) != std::string::npos) << f.option;
+  }
   test::TempDir dir;
   const std::string in = (dir / "in.icns").string(), out = (dir / "out").string();
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
