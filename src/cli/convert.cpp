@@ -31,11 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Command = std::function<core::Outcome(core::CommandContext&)>;
 
-Command commandOf(const Output& output) {
-  const auto command = output.slot ? output.format->slot : output.format->family;
-  return command ? Command(command) : Command();
-}
-
 // A file of the dump, written the way the save commands write theirs.
 Command dumpFileCommand(core::ByteBuffer bytes) {
   return [bytes = std::move(bytes)](core::CommandContext& ctx) {
@@ -106,16 +101,10 @@ class Run {
   // One output of the command line; whether it was written.
   bool write(const Output& output) {
     if (output.slot) board_.select(*output.slot);
-    open::SvgDrawing* drawing = drawing_ ? &*drawing_ : nullptr;
-    if (output.format->option == "--ico" && !output.slot && !args_.icoSizes.empty())
-      return save([this, drawing](core::CommandContext& ctx) {
-        return open::saveIcoSizes(ctx, args_.icoSizes, drawing, true);
-      }, output.path);
-    if (output.format->option == "--hicolor")
-      return save([this, drawing, dir = output.path](core::CommandContext& ctx) {
-        return open::writeHicolor(ctx, dir, args_.iconName, drawing);
-      }, output.path);
-    return save(commandOf(output), output.path);
+    const OutputRequest request{output.path, drawing_ ? &*drawing_ : nullptr, args_.icoSizes, args_.iconName};
+    const auto command = output.slot ? output.format->slot : output.format->family;
+    if (!command) return save(Command(), output.path);
+    return save([&](core::CommandContext& ctx) { return command(ctx, request); }, output.path);
   }
 
  private:

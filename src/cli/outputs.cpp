@@ -5,6 +5,8 @@
 #include "mac/icns.h"
 #include "mac/save_commands.h"
 #include "open/iconset.h"
+#include "open/sized_family.h"
+#include "open/xcursor.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_writer.h"
 
@@ -14,19 +16,41 @@ namespace {
 
 using S = OutputSlots;
 
-core::Outcome saveIconset(core::CommandContext& ctx) { return open::saveIconset(ctx, core::FileDialogRequest{}); }
+// A command that needs nothing but the board.
+template <core::Outcome (*command)(core::CommandContext&)>
+core::Outcome plain(core::CommandContext& ctx, const OutputRequest&) {
+  return command(ctx);
+}
+
+core::Outcome saveIco(core::CommandContext& ctx, const OutputRequest& request) {
+  if (request.icoSizes.empty()) return win::saveFamilyAsIco(ctx);
+  return open::saveIcoSizes(ctx, request.icoSizes, request.drawing, true);
+}
+
+core::Outcome saveIconset(core::CommandContext& ctx, const OutputRequest&) {
+  return open::saveIconset(ctx, core::FileDialogRequest{});
+}
+
+core::Outcome writeHicolor(core::CommandContext& ctx, const OutputRequest& request) {
+  return open::writeHicolor(ctx, request.path, request.iconName, request.drawing);
+}
+
+core::Outcome saveXcursor(core::CommandContext& ctx, const OutputRequest& request) {
+  return open::saveXcursor(ctx, request.drawing);
+}
 
 constexpr OutputFormat kOutputs[] = {
-    {"--icns", S::FamilyOrSlot, false, ".icns", mac::saveDataFork, mac::saveSlotAsIcns},
-    {"--ico", S::FamilyOrSlot, false, ".ico", win::saveFamilyAsIco, win::saveSlotAsIco},
-    {"--macbinary-resource", S::Family, false, "-rsrc.bin", mac::saveResourceFork, nullptr},
-    {"--macbinary-both", S::Family, false, ".bin", mac::saveBothForks, nullptr},
-    {"--custom-icon", S::Family, false, "-custom.bin", mac::saveCustomIcon, nullptr},
+    {"--icns", S::FamilyOrSlot, false, ".icns", plain<mac::saveDataFork>, plain<mac::saveSlotAsIcns>},
+    {"--ico", S::FamilyOrSlot, false, ".ico", saveIco, plain<win::saveSlotAsIco>},
+    {"--macbinary-resource", S::Family, false, "-rsrc.bin", plain<mac::saveResourceFork>, nullptr},
+    {"--macbinary-both", S::Family, false, ".bin", plain<mac::saveBothForks>, nullptr},
+    {"--custom-icon", S::Family, false, "-custom.bin", plain<mac::saveCustomIcon>, nullptr},
     {"--iconset", S::Family, true, ".iconset", saveIconset, nullptr},
-    {"--bmp", S::SlotOnly, false, ".bmp", nullptr, win::saveSlotAsBmp},
-    {"--jpeg", S::SlotOnly, false, ".jpg", nullptr, win::saveSlotAsJpeg},
-    {"--png", S::SlotOnly, false, ".png", nullptr, win::saveSlotAsPng},
-    {"--hicolor", S::Family, true, "-hicolor", nullptr, nullptr},  // <size>/apps/<--name>.png
+    {"--bmp", S::SlotOnly, false, ".bmp", nullptr, plain<win::saveSlotAsBmp>},
+    {"--jpeg", S::SlotOnly, false, ".jpg", nullptr, plain<win::saveSlotAsJpeg>},
+    {"--png", S::SlotOnly, false, ".png", nullptr, plain<win::saveSlotAsPng>},
+    {"--hicolor", S::Family, true, "-hicolor", writeHicolor, nullptr},  // <size>/apps/<--name>.png
+    {"--xcursor", S::Family, false, "-cursor", saveXcursor, nullptr},
 };
 
 }  // namespace

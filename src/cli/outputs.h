@@ -4,14 +4,25 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/command_context.h"
 #include "core/save_flow.h"
+#include "open/svg_reader.h"
 
 namespace vexilo::cli {
 
 enum class OutputSlots { Family, FamilyOrSlot, SlotOnly };
+
+// What a command may need besides the board: the output's path, the drawing read (sizes the
+// board lacks are rendered from it), the options.
+struct OutputRequest {
+  std::string path;
+  open::SvgDrawing* drawing = nullptr;
+  std::span<const int> icoSizes;  // empty: the board's
+  std::string_view iconName;
+};
 
 struct OutputFormat {
   std::string_view option;  // "--icns"
@@ -19,10 +30,9 @@ struct OutputFormat {
   bool folder;
   // After the input's name in batch mode ("-SLOT" before it for one slot).
   std::string_view batchSuffix;
-  // The commands the menus run, their save dialog answered with the output's path; none: the
-  // run writes it itself (it needs the drawing or the options).
-  core::Outcome (*family)(core::CommandContext&);
-  core::Outcome (*slot)(core::CommandContext&);
+  // The commands the menus run, their save dialog answered with the output's path.
+  core::Outcome (*family)(core::CommandContext&, const OutputRequest&);
+  core::Outcome (*slot)(core::CommandContext&, const OutputRequest&);
 };
 
 std::span<const OutputFormat> outputFormats();

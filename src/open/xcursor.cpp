@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/slots.h"
+#include "open/sized_family.h"
 
 namespace vexilo::open {
 
@@ -147,6 +148,26 @@ core::ByteBuffer encodeXcursor(const std::vector<CursorImage>& images) {
       for (int x = 0; x < p.width(); ++x) le32(premultiplied(p.pixel(x, y)));
   }
   return out;
+}
+
+std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* drawing) {
+  std::vector<int> sizes(kCursorSizes.begin(), kCursorSizes.end());
+  for (core::SlotId id : core::kSquareColourSlots)
+    if (board.slot(id).holdsPicture()) sizes.push_back(core::controlSize(id).width);
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  std::vector<CursorImage> images;
+  for (int side : sizes)
+    if (auto picture = pictureAtSize(board, side, drawing)) images.push_back({side, std::move(*picture), 0, 0, 0});
+  return images;
+}
+
+core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing) {
+  const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
+  if (!path) return core::Outcome::Cancelled;
+  const std::vector<CursorImage> images = cursorImagesOf(ctx.board, drawing);
+  if (images.empty()) return core::refuseEmptyOutput(ctx);
+  return core::writeOutput(ctx, *path, encodeXcursor(images));
 }
 
 }  // namespace vexilo::open

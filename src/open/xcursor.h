@@ -2,12 +2,15 @@
 // picture of premultiplied ARGB pixels, its hotspot and the delay of an animation frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
 #include "core/decoded_family.h"
+#include "core/save_flow.h"
+#include "open/svg_reader.h"
 
 namespace vexilo::open {
 
@@ -37,5 +40,17 @@ core::DecodedFamily decodeXcursor(core::Bytes bytes);
 
 // An Xcursor file holding the images in the order given, one table entry each.
 core::ByteBuffer encodeXcursor(const std::vector<CursorImage>& images);
+
+// The sizes a cursor theme asks for, besides those of the board.
+inline constexpr std::array<int, 4> kCursorSizes = {24, 32, 48, 64};
+
+// The family as cursor images, one per nominal size, ascending: every square size the board
+// holds and those of kCursorSizes, each made as the icon theme sizes are (the slot's picture,
+// else the drawing, else reduced from the next larger picture); the hotspot in the top-left
+// corner, as pictures bring none.
+std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* drawing);
+
+// Save as X11 cursor: the file is asked for as every save asks; nothing to write is refused.
+core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing);
 
 }  // namespace vexilo::open

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/mask_alpha.h"
 #include "core/png_codec.h"
 #include "open/xcursor.h"
 #include "support/icns_builder.h"
@@ -84,6 +85,13 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
     EXPECT_EQ(s.board.slot(core::slotInfo(slot).partner).picture, core::alphaLevels(*s.board.slot(slot).picture));
   EXPECT_EQ(*s.board.slot(SlotId::ic16).picture, reading.images[0].picture);
   EXPECT_EQ(s.board.cursor(SlotId::PB16).count, 3);
+  // Written from the board: its sizes and the theme's, each reduced from the next larger picture,
+  // nothing enlarged (no 64 from 48).
+  s.board.wipeSlot(SlotId::ic32);
+  std::vector<int> nominal;
+  for (const open::CursorImage& image : open::cursorImagesOf(s.board, nullptr)) nominal.push_back(image.nominal);
+  EXPECT_EQ(nominal, (std::vector<int>{16, 24, 32, 48}));
+  EXPECT_EQ(open::cursorImagesOf(s.board, nullptr).back().picture, core::pictureWithMaskAlpha(s.board, SlotId::ic48));
 
   VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
                       "libXcursor (libxcursor1)");
