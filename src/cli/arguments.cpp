@@ -208,6 +208,8 @@ Family outputs:
                               from ic16, ic32, ic128, ic256, ic512 and ic1024 (the 64-pixel
                               file reduced from the next larger picture); sizes the board
                               lacks are left out
+  --cur FILE                  Windows cursor file of the same entries as --ico (--ico-sizes
+                              too); the hotspot of each in the top-left corner
   --xcursor FILE              X11 cursor file (a Linux cursor theme's): every square size
                               the board holds and 24, 32, 48 and 64, made as --hicolor makes
                               its sizes; the hotspot in the top-left corner

@@ -27,6 +27,10 @@ core::Outcome saveIco(core::CommandContext& ctx, const OutputRequest& request) {
   return open::saveIcoSizes(ctx, request.icoSizes, request.drawing, true);
 }
 
+core::Outcome saveCursor(core::CommandContext& ctx, const OutputRequest& request) {
+  return open::saveCursor(ctx, request.icoSizes, request.drawing);
+}
+
 core::Outcome saveIconset(core::CommandContext& ctx, const OutputRequest&) {
   return open::saveIconset(ctx, core::FileDialogRequest{});
 }
@@ -50,6 +54,7 @@ constexpr OutputFormat kOutputs[] = {
     {"--jpeg", S::SlotOnly, false, ".jpg", nullptr, plain<win::saveSlotAsJpeg>},
     {"--png", S::SlotOnly, false, ".png", nullptr, plain<win::saveSlotAsPng>},
     {"--hicolor", S::Family, true, "-hicolor", writeHicolor, nullptr},  // <size>/apps/<--name>.png
+    {"--cur", S::Family, false, ".cur", saveCursor, nullptr},
     {"--xcursor", S::Family, false, "-cursor", saveXcursor, nullptr},
 };
 

@@ -50,6 +50,8 @@ constexpr FileFormat kFormats[] = {
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
      [](Bytes b, Path) { return win::decodeIco(b); }, 1041},
+    {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
+     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, 1041},
     {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, 6422},
     {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, 6422},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,

@@ -30,6 +30,7 @@ enum Kind : int {
   kResourceFork = -14,  // a bare resource fork: a file of no other kind whose bytes form one
   kXcursor = -15,
   kSvg = -16,
+  kCursor = -17,
 };
 
 // The kind of the text from the path's last "." on (lower-cased): the first table extension it

@@ -78,6 +78,15 @@ core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes
   return core::writeOutput(ctx, *path, win::writeIcoPictures(made.pictures));
 }
 
+core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing) {
+  const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
+  if (!path) return core::Outcome::Cancelled;
+  const core::ByteBuffer ico =
+      sizes.empty() ? win::writeIcoFamily(ctx.board) : win::writeIcoPictures(makeSizes(ctx.board, sizes, drawing).pictures);
+  if (core::readLE16(ico.data() + 4) == 0) return core::refuseEmptyOutput(ctx);
+  return core::writeOutput(ctx, *path, win::cursorFromIco(ico));
+}
+
 core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::string_view name,
                            SvgDrawing* drawing) {
   MadeSizes made = makeSizes(ctx.board, kHicolorSizes, drawing);

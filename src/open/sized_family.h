@@ -35,6 +35,10 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
 core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing,
                            bool everySize);
 
+// A Windows cursor file of the sizes given, or of the board's icon sizes when none are; each
+// entry's hotspot in the top-left corner. Nothing to write is refused.
+core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing);
+
 // DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing, DIR/scalable/apps/NAME.svg holding its document. Files
 // already there are replaced only after one question naming the first of them. Refused when no
 // size can be made; message 1041 for a folder or file that cannot be written.

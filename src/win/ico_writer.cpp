@@ -164,6 +164,18 @@ core::ByteBuffer writeIcoFamily(core::IconSet& board) {
   return writeEntries(board, filled);
 }
 
+core::ByteBuffer cursorFromIco(core::ByteBuffer ico) {
+  if (ico.size() < kIcoHeaderBytes) return ico;
+  core::writeLE16(ico.data() + 2, 2);
+  const std::size_t count = core::readLE16(ico.data() + 4);
+  for (std::size_t i = 0; i < count && kIcoHeaderBytes + kEntryBytes * (i + 1) <= ico.size(); ++i) {
+    std::uint8_t* entry = ico.data() + kIcoHeaderBytes + kEntryBytes * i;
+    core::writeLE16(entry + 4, 0);
+    core::writeLE16(entry + 6, 0);
+  }
+  return ico;
+}
+
 core::Outcome saveFamilyAsIco(core::CommandContext& ctx) { return saveIco(ctx, true); }
 
 core::Outcome saveSlotAsIco(core::CommandContext& ctx) { return saveIco(ctx, false); }

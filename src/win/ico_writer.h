@@ -29,6 +29,10 @@ std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, core::SlotId
 // single one as writeIcoImage writes it, none as a 6-byte file of no entries.
 core::ByteBuffer writeIcoFamily(core::IconSet& board);
 
+// The cursor file of an icon file's entries: resource type 2, and in each directory entry the
+// hotspot (here the top-left corner) where an icon has its planes and bit count.
+core::ByteBuffer cursorFromIco(core::ByteBuffer ico);
+
 // File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
 // file (message 7500, or 7501 from the command line) when it holds a larger picture that
 // Create All Sizes would reduce, else message 7102; nothing is written.

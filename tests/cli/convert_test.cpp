@@ -161,12 +161,19 @@ TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
   auto out = [&](const std::string& name) { return (dir / name).string(); };
   const Outcome run = convert({kPeer, "--list", "--dump", out("dump"), "--icns", out("a.icns"), "--ico",
                                out("a.ico"), "--macbinary-resource", out("r.bin"), "--macbinary-both",
-                               out("b.bin"), "--custom-icon", out("c.bin"), "--slot", "ic32", "--bmp",
+                               out("b.bin"), "--custom-icon", out("c.bin"), "--cur", out("a.cur"), "--slot", "ic32", "--bmp",
                                out("s.bmp"), "--jpeg", out("s.jpg"), "--ico", out("s.ico"), "--icns", out("s.icns")});
   ASSERT_TRUE(run.status == 0 && run.err.empty()) << run.err;
   EXPECT_EQ(run.out, slurp(dir / "dump/board.txt"));
   for (const char* file : {"a.icns", "r.bin", "b.bin"}) EXPECT_EQ(convert({out(file), "--list"}).out, run.out) << file;
   const Outcome ico = convert({out("a.ico"), "--list"});
+  EXPECT_EQ(convert({out("a.cur"), "--list"}).out, ico.out);
+  // The cursor's entries as icotool lists them: the icon's, each a cursor with its hotspot at 0,0.
+  test::TempDir listed;
+  test::runCommand("icotool -l " + test::shellQuote(out("a.cur")) + " > " + test::shellQuote((listed / "l").string()));
+  const std::string cursors = slurp(listed / "l");
+  EXPECT_TRUE(cursors.find("--icon") == std::string::npos && cursors.find("--cursor --index=4 ") != std::string::npos &&
+              cursors.find("--hotspot-x=0 --hotspot-y=0") != std::string::npos) << cursors;
   const auto icns2png = test::decodeIcnsWithIcns2png(out("a.icns"));
   for (const std::string n : {"16", "32", "48", "128"})
     EXPECT_TRUE(ico.says("ic" + n + " " + n + " " + n + " 7") && icns2png.count(n + "x" + n + "x32")) << n;
