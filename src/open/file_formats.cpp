@@ -10,6 +10,7 @@
 #include "open/open_command.h"
 #include "open/svg_reader.h"
 #include "open/xcursor.h"
+#include "win/ani_reader.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_reader.h"
 #include "win/pe_resources.h"
@@ -40,6 +41,9 @@ constexpr FileFormat kFormats[] = {
      [](Bytes b, Path p) { return win::decodeExe(b, p); }, 1041},
     {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
      nullptr, false, win::decodePngImport, 6422},
+    {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
+     [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
+     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, 1041},
     {kXcursor, "X11 cursor", {}, {"image/x-xcursor"}, "xcursor",
      [](FileHead h, std::uint64_t) { return isXcursor(h); }, nullptr, nullptr, false,
      [](Bytes b, Path) { return decodeXcursor(b); }, 6422},

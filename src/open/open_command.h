@@ -31,6 +31,7 @@ enum Kind : int {
   kXcursor = -15,
   kSvg = -16,
   kCursor = -17,
+  kAnimatedCursor = -18,
 };
 
 // The kind of the text from the path's last "." on (lower-cased): the first table extension it
