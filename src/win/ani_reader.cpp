@@ -19,8 +19,8 @@ bool is(core::Bytes id, const char* name) { return id.size() == 4 && std::memcmp
 bool readWords(core::Bytes data, std::uint32_t n, std::vector<std::uint32_t>& out) {
   core::ByteReader in(data);
   out.clear();
-  for (std::uint32_t i = 0; i < n; ++i) out.push_back(in.le32());
-  return in.ok();
+  for (std::uint32_t i = 0; i < n && in.remaining() >= 4; ++i) out.push_back(in.le32());
+  return out.size() == n;
 }
 
 }  // namespace
@@ -51,7 +51,10 @@ AnimatedCursor readAnimatedCursor(core::Bytes bytes) {
     if (is(id, "anih")) {
       header = size >= kAniHeaderBytes;
       steps = header ? core::readLE32(data.data() + 8) : 0;
-      if (!header || steps > kMaxSteps) cursor.damaged = true;
+      if (!header || steps > kMaxSteps) {
+        cursor.damaged = true;
+        steps = 0;
+      }
     } else if (is(id, "rate")) {
       if (!readWords(data, steps, rates)) cursor.damaged = true;
     } else if (is(id, "seq ")) {

@@ -73,4 +73,9 @@ TEST(AnimatedCursor, StepsShowFramesInTheirOrderAndCutsAreDamage) {
   ByteBuffer wrongStep = file;
   core::writeLE32(wrongStep.data() + 12 + 8 + 36 + 8 + 16 + 8 + 12, 7);
   EXPECT_TRUE(win::readAnimatedCursor(wrongStep).damaged);
+  // A step count no cursor has (the fuzzer's first finding asked for 16 GB): damage, no steps.
+  ByteBuffer manySteps = file;
+  core::writeLE32(manySteps.data() + 12 + 8 + 8, 0xFFFF0000);
+  const win::AnimatedCursor many = win::readAnimatedCursor(manySteps);
+  EXPECT_TRUE(many.damaged && many.rates.empty());
 }
