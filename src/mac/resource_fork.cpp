@@ -16,9 +16,15 @@ namespace {
 // All the compressed resources of one fork together decompress to no more than this.
 constexpr std::size_t kMaxForkExpansionBytes = std::size_t{16} << 20;
 
+// A black-and-white cursor: 16x16 image and mask planes as an ics# holds them, then its
+// hotspot (two big-endian words, not kept), into the 16-pixel pair.
+constexpr core::ElementType kCursor = {-1,   {'C', 'U', 'R', 'S'}, 16, 16, 1, core::ElementRole::Pair,
+                                       core::SlotId::ic16, core::SlotId::im16, 64, "", -1};
+
 // The resource types read: the 1-bit pairs and the 4- and 8-bit colour icons, into the slots of
-// their type as in an icns family, and icns resources as whole families.
+// their type as in an icns family, cursors as pairs, and icns resources as whole families.
 const core::ElementType* iconResourceType(core::Bytes code) {
+  if (std::equal(code.begin(), code.end(), kCursor.code.begin(), kCursor.code.end())) return &kCursor;
   const core::ElementType* type = core::findElementType(code);
   if (!type) return nullptr;
   switch (type->role) {

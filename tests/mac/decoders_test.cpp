@@ -401,6 +401,24 @@ TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
   for (std::size_t n = 0; n < good.size(); n += 7) mac::decodeResourceFork(core::Bytes(good).first(n));
 }
 
+// A CURS resource laid out by hand: a diagonal line, its mask a 4-pixel square, the hotspot.
+TEST(DecodeResourceFork, BlackAndWhiteCursorsFillThe16PixelPair) {
+  ByteBuffer curs(68, 0);
+  for (int y = 0; y < 16; ++y) core::writeBE16(&curs[2 * y], static_cast<std::uint16_t>(0x8000 >> y));
+  for (int y = 0; y < 4; ++y) curs[32 + 2 * y] = 0xF0;
+  core::writeBE16(&curs[64], 3);
+  const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
+  ASSERT_EQ(family.pictures.size(), 2u);
+  EXPECT_FALSE(family.damaged);
+  const core::Bitmap &image = family.pictures[0].bitmap, &mask = family.pictures[1].bitmap;
+  EXPECT_TRUE(family.pictures[0].slot == SlotId::ic16 && family.pictures[1].slot == SlotId::im16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      ASSERT_EQ(image.pixel(x, y), x == y ? core::kBlack : core::kWhite) << x << "," << y;
+      ASSERT_EQ(mask.pixel(x, y), x < 4 && y < 4 ? core::kBlack : core::kWhite) << x << "," << y;
+    }
+}
+
 TEST(DecodeEnvelopes, ForksAreFoundByTheirLengthsAndEntries) {
   const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'l', '4'}, ByteBuffer(512, 0x35)}});
   const auto size = static_cast<std::uint32_t>(fork.size());
