@@ -96,6 +96,7 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
   std::size_t references = map.size() / 12;
   std::size_t dataBytes = fork.size();
   std::vector<bool> blockRead(fork.size());
+  std::vector<core::ByteBuffer> cursors;
   std::size_t expansionBudget = kMaxForkExpansionBytes;
   for (int k = 0; k < types && references > 0; ++k) {
     core::ByteReader entry(typeList.bytes(8));
@@ -146,9 +147,23 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
         family.append(decodeIcns(data));
         continue;
       }
+      if (type == &kCursor) {
+        cursors.emplace_back(data.begin(), data.end());
+        continue;
+      }
       // Shorter data are a damaged resource: no picture to be had.
       decodeFamilyElement(family, *type, data);
     }
+  }
+  // Cursors last, and only into a 16-pixel pair that no icon of the fork filled: a cursor's mask
+  // must never stand beside an icon's picture.
+  for (const core::ByteBuffer& data : cursors) {
+    core::DecodedFamily cursor;
+    decodeFamilyElement(cursor, kCursor, data);
+    for (core::DecodedPicture& p : cursor.pictures) p.fillsGap = true;
+    // The mask first, while the colour slot beside it is still as the icons left it.
+    std::reverse(cursor.pictures.begin(), cursor.pictures.end());
+    family.append(std::move(cursor));
   }
   return family;
 }

@@ -48,7 +48,7 @@ std::vector<std::string> slotsOf(const DecodedFamily& family) {
 // for 1 bit black where opaque), 1-, 4- and 8-bit images by colour, 32-bit ones by colour and
 // (when `alpha`) alpha. Returns how many references were met; with `everyMet`, each must be.
 int expectFromReferences(const DecodedFamily& family, const fs::path& refDir, const std::string& what,
-                         bool everyMet, bool alpha = true, bool modern = false) {
+                         bool everyMet, bool alpha = true, bool modern = false, bool cursors = false) {
   std::vector<std::pair<std::string, RgbaImage>> refs;
   for (const auto& path : fs::recursive_directory_iterator(refDir)) {
     const std::string name = path.path().stem().string();
@@ -74,8 +74,9 @@ int expectFromReferences(const DecodedFamily& family, const fs::path& refDir, co
                                         : sameRgba(p.bitmap, refs[r].second, alpha && bits == 32)))
         found = met[r] = true;
     }
-    // libicns gives no picture for an 8-bit mask without its 32-bit element.
-    EXPECT_TRUE(found || (mask && bits == 8 && !sized) || (modern && bits >= 8)) << what << " picture " << i << " " << key;
+    // libicns gives no picture for an 8-bit mask without its 32-bit element, nor for a cursor.
+    EXPECT_TRUE(found || (mask && bits == 8 && !sized) || (modern && bits >= 8) || (cursors && key == "16x16x1"))
+        << what << " picture " << i << " " << key;
   }
   for (std::size_t r = 0; r < refs.size(); ++r) EXPECT_TRUE(met[r] || !everyMet) << what << " " << refs[r].first;
   return static_cast<int>(std::count(met.begin(), met.end(), true));
@@ -96,13 +97,15 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
       const std::string stem = (rel.has_parent_path() ? rel.parent_path().string() + "__" : "") + rel.stem().string();
       const bool icns = folder == "icns";
       const ByteBuffer bytes = readFile(entry.path());
+      constexpr std::string_view kCurs = "CURS";
       const DecodedFamily family = icns ? mac::decodeIcns(bytes) : mac::decodeResourceFork(bytes);
       for (const auto& m : family.messages) EXPECT_TRUE(icns && m.id == 6406) << stem;
       const fs::path refDir = corpus / "expected" / folder / stem / (icns ? "libicns" : "");
       // Pictures of newer elements are checked against Pillow's decodes (ModernIcnsElementsMatchPillow).
       const bool modern = fs::is_directory(corpus / "expected" / folder / stem / "pillow");
       if (fs::is_directory(refDir))
-        met += expectFromReferences(family, refDir, stem, !icns, true, modern);
+        met += expectFromReferences(family, refDir, stem, !icns, true, modern,
+                                    std::search(bytes.begin(), bytes.end(), kCurs.begin(), kCurs.end()) != bytes.end());
     }
   EXPECT_GT(met, 80);
   // Raw element files; a raw 32-bit one carries no mask: its colours only.
@@ -410,8 +413,13 @@ TEST(DecodeResourceFork, BlackAndWhiteCursorsFillThe16PixelPair) {
   const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
   ASSERT_EQ(family.pictures.size(), 2u);
   EXPECT_FALSE(family.damaged);
-  const core::Bitmap &image = family.pictures[0].bitmap, &mask = family.pictures[1].bitmap;
-  EXPECT_TRUE(family.pictures[0].slot == SlotId::ic16 && family.pictures[1].slot == SlotId::im16);
+  const core::Bitmap &mask = family.pictures[0].bitmap, &image = family.pictures[1].bitmap;
+  EXPECT_TRUE(family.pictures[0].slot == SlotId::im16 && family.pictures[1].slot == SlotId::ic16);
+  // Only into an empty pair, after every icon of the fork: an ics# mask is never replaced.
+  Session s;
+  core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork(
+                               {{{'C', 'U', 'R', 'S'}, curs}, {{'i', 'c', 's', '#'}, ByteBuffer(64, 0x0F)}})));
+  EXPECT_EQ(s.board.slot(SlotId::im16).picture->pixel(0, 0), core::kWhite) << "the icon's mask";
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       ASSERT_EQ(image.pixel(x, y), x == y ? core::kBlack : core::kWhite) << x << "," << y;
