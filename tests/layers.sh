@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Includes point down the levels only: each source folder may include the folders below it (and
+# mac/ imageops/, beside it) and nothing else. Prints every include that points elsewhere.
+set -euo pipefail
+src="$1/src"
+declare -A allowed=(
+  [core]="core"
+  [imageops]="core imageops"
+  [mac]="core imageops mac"
+  [win]="core win"
+  [open]="core imageops mac win open"
+  [ui]="core imageops mac win open ui"
+  [cli]="core imageops mac win open cli"
+  [app]="ui app"
+)
+status=0
+for folder in "$src"/*/; do
+  name=$(basename "$folder")
+  [ -n "${allowed[$name]+set}" ] || { echo "src/$name has no level"; status=1; continue; }
+  while IFS=: read -r file included; do
+    case " ${allowed[$name]} " in *" $included "*) ;; *) echo "${file#"$1/"} includes $included/"; status=1 ;; esac
+  done < <(grep -roE '#include "[a-z_]+/' "$folder" | sed -E 's|#include "([a-z_]+)/|\1|')
+done
+exit $status
