@@ -7,7 +7,7 @@
 
 #include "core/bytes.h"
 #include "core/icon_set.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::mac {
 

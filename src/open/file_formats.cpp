@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 #include "core/file_helpers.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "core/commands.h"
-#include "core/decoded_family.h"
+#include "flows/commands.h"
+#include "flows/decoded_family.h"
 #include "core/icon_set.h"
 
 namespace vexilo::open {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/command_context.h"
-#include "core/decoded_family.h"
+#include "flows/command_context.h"
+#include "flows/decoded_family.h"
 #include "open/file_formats.h"
 
 namespace vexilo::open {

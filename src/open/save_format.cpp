@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "core/file_io.h"
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::open {
 

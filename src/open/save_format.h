@@ -3,8 +3,8 @@
 // encoder, then the files written.
 #pragma once
 
-#include "core/command_context.h"
-#include "core/save_flow.h"
+#include "flows/command_context.h"
+#include "flows/save_flow.h"
 #include "open/file_formats.h"
 
 namespace vexilo::open {

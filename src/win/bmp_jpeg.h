@@ -8,7 +8,7 @@
 #include "core/bitmap.h"
 #include "core/bytes.h"
 #include "core/icon_set.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 #include "core/result.h"
 
 namespace vexilo::win {

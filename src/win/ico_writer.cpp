@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/mask_alpha.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 
 namespace vexilo::win {
 
