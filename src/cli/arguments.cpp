@@ -104,8 +104,8 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
       else parsed.group = *wanted;
     } else if (name == "--lang") {
       const auto lang = value();
-      if (lang == "en") parsed.langOffset = 0;
-      else if (lang == "fr") parsed.langOffset = 10000;
+      if (lang == "en") parsed.language = core::Language::English;
+      else if (lang == "fr") parsed.language = core::Language::French;
       else error = "--lang takes en or fr";
     } else if (name == "--dump") {
       const auto dir = value();

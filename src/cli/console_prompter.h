@@ -20,7 +20,7 @@ class ConsolePrompter : public core::Prompter {
     int refusals = 0;     // questions answered No
   };
 
-  ConsolePrompter(std::ostream& err, int langOffset, bool allowReplace);
+  ConsolePrompter(std::ostream& err, core::Language language, bool allowReplace);
 
   // The answer of the save dialogs from now on; empty: they are cancelled.
   void setSavePath(std::string path) { savePath_ = std::move(path); }
@@ -37,7 +37,7 @@ class ConsolePrompter : public core::Prompter {
 
  private:
   std::ostream& err_;
-  int langOffset_;
+  core::Language language_;
   bool allowReplace_;
   std::string savePath_;
   Record record_;

@@ -11,6 +11,7 @@
 
 #include "core/bitmap.h"
 #include "core/command_context.h"
+#include "core/messages.h"
 
 namespace vexilo::core {
 
@@ -54,7 +55,7 @@ struct DecodedFamily {
   }
   // Message 7503: the picture of the file at `path` is refused for its size, width × height.
   void sayTooLarge(std::string_view path, std::int64_t width, std::int64_t height) {
-    say(7503, std::string(path), std::to_string(width) + " × " + std::to_string(height));
+    say(msg::kPictureTooLarge, std::string(path), std::to_string(width) + " × " + std::to_string(height));
   }
   // Appends another reading after this one (a fork inside an envelope, an entry of a file).
   void append(DecodedFamily other);

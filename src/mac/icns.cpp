@@ -13,6 +13,7 @@
 #include "core/coded_picture_size.h"
 #include "core/element_types.h"
 #include "core/mask_alpha.h"
+#include "core/messages.h"
 #include "core/parallel.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
@@ -163,7 +164,7 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
   if (!unknown.empty()) {
     std::string names = unknown.front();
     for (std::size_t i = 1; i < unknown.size(); ++i) names += ", " + unknown[i];
-    family.say(6406, names);
+    family.say(core::msg::kUnknownResource, names);
   }
   return family;
 }
@@ -288,7 +289,7 @@ core::Outcome saveSlotAsIcns(core::CommandContext& ctx) {
   const SlotId slot = ctx.board.selected();
   if (!hasElement32(core::controlSize(slot).width) && !core::isLargeSlot(slot))
     return core::Outcome::Refused;
-  const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438);
+  const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.language, 6435, 6436, 6437, 6438);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
   if (!ctx.board.slot(slot).filled()) return core::refuseEmptyOutput(ctx);

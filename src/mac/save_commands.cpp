@@ -8,6 +8,7 @@
 #include "core/file_helpers.h"
 #include "core/interaction.h"
 #include "core/mask_alpha.h"
+#include "core/messages.h"
 #include "core/save_flow.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"
@@ -30,14 +31,14 @@ void setIcnsLength(core::ByteBuffer& icns) {
 
 std::uint32_t now(const core::CommandContext& ctx) { return core::macNow(ctx.timeZoneShift); }
 
-core::FileDialogRequest binDialog(int langOffset, int title) {
-  core::FileDialogRequest dialog = core::dialogFromStrings(langOffset, title, 6426, 6425, 0);
+core::FileDialogRequest binDialog(core::Language language, int title) {
+  core::FileDialogRequest dialog = core::dialogFromStrings(language, title, 6426, 6425, 0);
   dialog.initialName = "*.bin";
   return dialog;
 }
 
 core::Outcome saveFamilyAsMacBinary(core::CommandContext& ctx, int title, bool withDataFork) {
-  const auto path = core::chooseSaveTarget(ctx, binDialog(ctx.langOffset, title));
+  const auto path = core::chooseSaveTarget(ctx, binDialog(ctx.language, title));
   if (!path) return core::Outcome::Cancelled;
   const core::ByteBuffer icns = writeIcnsFamily(ctx.board);
   if (icns.size() <= 8) return core::refuseEmptyOutput(ctx);  // no element
@@ -67,7 +68,7 @@ std::optional<IcnSource> icnSource(core::CommandContext& ctx) {
     return IcnSource{core::alphaLevels(*colour.picture), false};
   if (maskHeld) return IcnSource{*mask.picture, false};
   if (!colour.holdsPicture()) {
-    core::showMessage(ctx.prompter, ctx.langOffset, 6100);
+    core::showMessage(ctx.prompter, ctx.language, core::msg::kNoCustomIconPicture);
     return std::nullopt;
   }
   const bool fromAlpha = colour.depth == core::depthOrdinal(core::PixelFormat::Bits32);
@@ -141,7 +142,7 @@ std::optional<core::ByteBuffer> customIconIcns(core::CommandContext& ctx) {
 
 core::Outcome saveDataFork(core::CommandContext& ctx) {
   const auto path =
-      core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438));
+      core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.language, 6435, 6436, 6437, 6438));
   if (!path) return core::Outcome::Cancelled;
   const core::ByteBuffer icns = writeIcnsFamily(ctx.board);
   if (icns.size() <= 8) return core::refuseEmptyOutput(ctx);  // no element
@@ -157,7 +158,7 @@ core::Outcome saveSlotAsResource(core::CommandContext& ctx) {
   const auto icns = writeSlotIcns(ctx.board, ctx.board.selected());
   if (!icns) return core::Outcome::Refused;
   const auto chosen =
-      ctx.prompter.askSavePath(core::dialogFromStrings(ctx.langOffset, 6441, 6436, 6437, 6438));
+      ctx.prompter.askSavePath(core::dialogFromStrings(ctx.language, 6441, 6436, 6437, 6438));
   if (!chosen || chosen->empty()) return core::Outcome::Cancelled;
   // Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
   std::string path = *chosen;
@@ -166,7 +167,7 @@ core::Outcome saveSlotAsResource(core::CommandContext& ctx) {
       }))
     path.resize(path.size() - 5);
   path += ".bin";
-  if (core::fileExists(path) && !core::askOverwrite(ctx.prompter, ctx.langOffset, path))
+  if (core::fileExists(path) && !core::askOverwrite(ctx.prompter, ctx.language, path))
     return core::Outcome::Cancelled;
   const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, *icns}});
   return core::writeOutput(ctx, path, macBinaryFile({}, fork, now(ctx)));
@@ -174,7 +175,7 @@ core::Outcome saveSlotAsResource(core::CommandContext& ctx) {
 
 core::Outcome saveCustomIcon(core::CommandContext& ctx) {
   const auto path =
-      core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.langOffset, 6443, 6444, 6445, 6446));
+      core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.language, 6443, 6444, 6445, 6446));
   if (!path) return core::Outcome::Cancelled;
   const auto icns = customIconIcns(ctx);
   if (!icns) return core::Outcome::Refused;  // message 6100 was shown; no file was created

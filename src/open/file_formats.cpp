@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/messages.h"
 #include "core/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
@@ -29,37 +30,37 @@ bool never(Bytes, Path) { return false; }
 constexpr FileFormat kFormats[] = {
     {kIcns, "icns", {".icns"}, {"image/x-icns"}, "icns",
      [](FileHead h, std::uint64_t) { return std::equal(h.begin(), h.begin() + 4, "icns"); }, nullptr, never, false,
-     [](Bytes b, Path) { return mac::decodeIcns(b); }, 1041},
+     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened},
     {kAppleSingle, "AppleSingle", {}, {"application/applefile"}, "resourcefork",
-     [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041},
+     [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened},
     {kAppleDouble, "AppleDouble", {}, {"multipart/appledouble"}, "resourcefork",
-     [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041},
+     [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened},
     {kMacBinary, "MacBinary", {}, {"application/x-macbinary"}, "resourcefork", mac::isMacBinary, nullptr, nullptr,
-     false, mac::decodeMacBinary, 1041},
+     false, mac::decodeMacBinary, core::msg::kFileNotOpened},
     {kExecutable, "Windows program", {}, {"application/x-ms-dos-executable"}, "exe",
      [](FileHead h, std::uint64_t) { return h[0] == 'M' && h[1] == 'Z'; }, nullptr, nullptr, false,
-     [](Bytes b, Path p) { return win::decodeExe(b, p); }, 1041},
+     [](Bytes b, Path p) { return win::decodeExe(b, p); }, core::msg::kFileNotOpened},
     {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
-     nullptr, false, win::decodePngImport, 6422},
+     nullptr, false, win::decodePngImport, core::msg::kUnsupportedFile},
     {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
      [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, 1041},
+     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, core::msg::kFileNotOpened},
     {kXcursor, "X11 cursor", {}, {"image/x-xcursor"}, "xcursor",
      [](FileHead h, std::uint64_t) { return isXcursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return decodeXcursor(b); }, 6422},
+     [](Bytes b, Path) { return decodeXcursor(b); }, core::msg::kUnsupportedFile},
     {kBinHex, "BinHex", {".hqx"}, {"application/mac-binhex40"}, "resourcefork", nullptr, mac::isBinHex, never, false,
-     mac::decodeBinHexFile, 1041},
+     mac::decodeBinHexFile, core::msg::kFileNotOpened},
     {kSvg, "SVG", {".svg", ".svgz"}, {"image/svg+xml"}, "svg", nullptr, looksLikeSvg,
-     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, 6422},
+     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, core::msg::kUnsupportedFile},
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
-     [](Bytes b, Path) { return win::decodeIco(b); }, 1041},
+     [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened},
     {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
-     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, 1041},
-    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, 6422},
-    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, 6422},
+     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened},
+    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, core::msg::kUnsupportedFile},
+    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, core::msg::kUnsupportedFile},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,
-     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, 1041},
+     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, core::msg::kFileNotOpened},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/interaction.h"
+#include "core/messages.h"
 #include "core/parallel.h"
 #include "core/png_codec.h"
 #include "imageops/all_sizes.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUnsupportedFile = 6422;
 
 // Whether any file of the list would be written: a slot of its size, or for 64 pixels a larger
 // one, holds a picture.
@@ -83,9 +83,9 @@ core::DecodedFamily readIconsetFolder(const fs::path& path) {
     if (bytes)
       family.append(decodeIconFile(*bytes, at.string()));
     else
-      family.say(kUnsupportedFile, at.string());
+      family.say(core::msg::kUnsupportedFile, at.string());
   }
-  if (!found) family.say(kUnsupportedFile, path.string());
+  if (!found) family.say(core::msg::kUnsupportedFile, path.string());
   return family;
 }
 
@@ -100,10 +100,10 @@ core::Outcome writeIconsetFolder(core::CommandContext& ctx, const fs::path& path
   if (fs::is_directory(path, ec)) {
     const bool holdsList = std::any_of(kIconsetFiles.begin(), kIconsetFiles.end(),
                                        [&](const IconsetFile& f) { return present(path / f.name); });
-    if (holdsList && !core::askOverwrite(ctx.prompter, ctx.langOffset, path.string()))
+    if (holdsList && !core::askOverwrite(ctx.prompter, ctx.language, path.string()))
       return core::Outcome::Cancelled;
   } else if (!fs::create_directory(path, ec) || ec) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
+    core::showFileError(ctx.prompter, ctx.language, path.string());
     return core::Outcome::Failed;
   }
   // Every file encoded side by side before any is written.
@@ -122,7 +122,7 @@ core::Outcome writeIconsetFolder(core::CommandContext& ctx, const fs::path& path
     }
     const auto& png = pngs[i];
     if (!png || !core::replaceFileContents(at, *png)) {
-      core::showFileError(ctx.prompter, ctx.langOffset, at.string());
+      core::showFileError(ctx.prompter, ctx.language, at.string());
       outcome = core::Outcome::Failed;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "core/file_io.h"
 #include "core/interaction.h"
+#include "core/messages.h"
 #include "core/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSizesMissing = 7400;
 
 int sideOf(core::SlotId id) { return core::controlSize(id).width; }
 
@@ -68,11 +68,11 @@ core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes
                            bool everySize) {
   MadeSizes made = makeSizes(ctx.board, sizes, drawing);
   if (everySize && !made.missing.empty()) {
-    core::showMessage(ctx.prompter, ctx.langOffset, kSizesMissing, made.missing);
+    core::showMessage(ctx.prompter, ctx.language, core::msg::kSizesMissing, made.missing);
     return core::Outcome::Refused;
   }
   if (made.pictures.empty()) return core::Outcome::Refused;
-  const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6423, 6440, 6418, 6439);
+  const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.language, 6423, 6440, 6418, 6439);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
   return core::writeOutput(ctx, *path, win::writeIcoPictures(made.pictures));
@@ -98,7 +98,7 @@ core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::
     const std::string folder = std::to_string(made.sides[i]) + "x" + std::to_string(made.sides[i]);
     const auto png = core::encodePng(made.pictures[i]);
     if (!png) {
-      core::showFileError(ctx.prompter, ctx.langOffset, (dir / folder / "apps" / (file + ".png")).string());
+      core::showFileError(ctx.prompter, ctx.language, (dir / folder / "apps" / (file + ".png")).string());
       return core::Outcome::Failed;
     }
     files.emplace_back(dir / folder / "apps" / (file + ".png"), std::move(*png));
@@ -109,7 +109,7 @@ core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::
 
   for (const auto& [path, bytes] : files)
     if (present(path)) {
-      if (!core::askOverwrite(ctx.prompter, ctx.langOffset, path.string())) return core::Outcome::Cancelled;
+      if (!core::askOverwrite(ctx.prompter, ctx.language, path.string())) return core::Outcome::Cancelled;
       break;
     }
   core::Outcome outcome = core::Outcome::Written;
@@ -117,7 +117,7 @@ core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     if (!core::replaceFileContents(path, bytes)) {
-      core::showFileError(ctx.prompter, ctx.langOffset, path.string());
+      core::showFileError(ctx.prompter, ctx.language, path.string());
       outcome = core::Outcome::Failed;
     }
   }

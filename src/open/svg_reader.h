@@ -33,7 +33,7 @@ bool hasSvgExtension(std::string_view path);
 
 // An open dialog's filter ("Name|patterns|Name|patterns...") with SVG drawings added to its
 // first list of patterns and as a pair of their own (string 7407) before its last pair.
-std::string withSvgFilter(std::string filter, int langOffset);
+std::string withSvgFilter(std::string filter, core::Language language);
 
 class SvgDrawing {
  public:

@@ -16,6 +16,7 @@
 #include "core/bmp_codec.h"
 #include "core/file_io.h"
 #include "core/mask_alpha.h"
+#include "core/messages.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 #include "core/string_table.h"
@@ -24,7 +25,6 @@ namespace vexilo::win {
 
 namespace {
 
-constexpr int kUnsupportedFile = 6422;
 
 // The family of an import: the picture; when there is none, a file that begins as its format
 // does is damaged, any other is in no format read here.
@@ -39,7 +39,7 @@ core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool lo
   } else if (looksRight) {
     family.damaged = true;
   } else {
-    family.say(kUnsupportedFile, std::string(path));
+    family.say(core::msg::kUnsupportedFile, std::string(path));
   }
   return family;
 }
@@ -282,7 +282,7 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
     else if (core::isPng(file))
       family.damaged = true;
     else
-      family.say(kUnsupportedFile, std::string(path));
+      family.say(core::msg::kUnsupportedFile, std::string(path));
     return family;
   }
   family.source = *picture;
@@ -342,12 +342,12 @@ core::Outcome savePicture(core::CommandContext& ctx, const int (&strings)[4], En
   const core::Bitmap* picture = selectedPicture(ctx);
   if (!picture) return core::Outcome::Refused;
   const core::FileDialogRequest dialog =
-      core::dialogFromStrings(ctx.langOffset, strings[0], strings[1], strings[2], strings[3]);
+      core::dialogFromStrings(ctx.language, strings[0], strings[1], strings[2], strings[3]);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
   const std::optional<core::ByteBuffer> bytes = encode(*picture);
   if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, *path);
+    core::showFileError(ctx.prompter, ctx.language, *path);
     return core::Outcome::Failed;
   }
   return core::writeOutput(ctx, *path, *bytes);

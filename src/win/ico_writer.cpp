@@ -6,6 +6,7 @@
 
 #include "core/interaction.h"
 #include "core/mask_alpha.h"
+#include "core/messages.h"
 #include "core/png_codec.h"
 #include "core/save_flow.h"
 
@@ -113,7 +114,7 @@ core::Outcome saveIco(core::CommandContext& ctx, bool family) {
   // would make an entry whose directory and header disagree.
   if (!family && !hasIconSize(ctx.board.selected())) return core::Outcome::Refused;
   const core::FileDialogRequest dialog =
-      core::dialogFromStrings(ctx.langOffset, 6423, 6440, 6418, 6439);
+      core::dialogFromStrings(ctx.language, 6423, 6440, 6418, 6439);
   const auto path = core::chooseSaveTarget(ctx, dialog);
   if (!path) return core::Outcome::Cancelled;
   if (!family && !ctx.board.slot(ctx.board.selected()).filled()) return core::refuseEmptyOutput(ctx);
@@ -126,7 +127,7 @@ core::Outcome saveIco(core::CommandContext& ctx, bool family) {
     const auto& source = board.sourcePicture();
     if (family && (board.slot(SlotId::ic512).filled() || board.slot(SlotId::ic1024).filled() ||
                    (source && std::max(source->width(), source->height()) > 256))) {
-      core::showMessage(ctx.prompter, ctx.langOffset, ctx.commandLine ? 7501 : 7500, *path);
+      core::showMessage(ctx.prompter, ctx.language, ctx.commandLine ? core::msg::kOnlyLargerSizesCommandLine : core::msg::kOnlyLargerSizes, *path);
       return core::Outcome::Refused;
     }
     return core::refuseEmptyOutput(ctx);

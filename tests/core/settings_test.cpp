@@ -39,9 +39,9 @@ TEST(Settings, FirstRunUsesTheMachineRootWhenWritableAndEverySettingRoundTrips) 
     EXPECT_EQ(settings.readLastDir("unchanged"), (std::filesystem::current_path() / "").string());
     EXPECT_TRUE(store.keys.size() == 3 && store.keys.count({root, kLang}) && store.keys.count({root, kMru}) &&
                 store.keys.count({root, kReper})) << "and no probe key left";
-    settings.writeLanguage(Settings::kFrenchOffset);
+    settings.writeLanguage(Language::French);
     EXPECT_EQ((store.keys[{root, kLang}].at(0).text), "1");
-    EXPECT_EQ(Settings(store, root).readLanguage(0), Settings::kFrenchOffset);
+    EXPECT_EQ(Settings(store, root).readLanguage(0), Language::French);
     settings.writeLastDir("/home/ann/icons/app.ico");
     settings.writeLastDir("bare.ico");  // no folder: kept as it was
     EXPECT_EQ(Settings(store, root).readLastDir(""), "/home/ann/icons/");
@@ -49,7 +49,7 @@ TEST(Settings, FirstRunUsesTheMachineRootWhenWritableAndEverySettingRoundTrips) 
     settings.addRecentFile("/a.ico", menu);
     EXPECT_EQ(menuPaths(Settings(store, root).loadRecentFiles()), menuPaths(menu));
   }
-  EXPECT_EQ(defaultLanguage(0x040C, 0x080C), Settings::kFrenchOffset);  // France, Belgium
+  EXPECT_EQ(defaultLanguage(0x040C, 0x080C), Language::French);  // France, Belgium
   EXPECT_EQ(defaultLanguage(0x0C0C, 0x0409) + defaultLanguage(0x0409, 0x0C0C), 0);
   // Keys that do not open: defaults, and nothing written.
   MemorySettingsStore store;

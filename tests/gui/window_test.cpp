@@ -129,7 +129,7 @@ class WindowTest : public ::testing::Test {
   test::FakePrompter prompter;
   test::TempDir dir;
   std::unique_ptr<ui::MainWindow> window;
-  int lang = core::kEnglish;
+  int lang = core::Language::English;
   std::string helpPath = "/usr/share/vexilo/vexiloe.qhc";
   ui::QtPrompter qt{nullptr, [this] { return lang; }, [this] { return helpPath; }, help};
 };
@@ -424,8 +424,8 @@ TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
   change(*w);
   w->runCommand(Command::Undo);
   prompter.questions.clear();
-  w->switchLanguage(core::kFrench);
-  EXPECT_EQ(open()->langOffset(), core::kFrench) << "written when chosen";
+  w->switchLanguage(core::Language::French);
+  EXPECT_EQ(open()->language(), core::Language::French) << "written when chosen";
   EXPECT_TRUE(w->close());
   EXPECT_TRUE(prompter.questions.empty());
   // The real box: Save, Discard and Cancel; Esc cancels.
@@ -621,7 +621,7 @@ TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
   browserThere = false;
   window->action(Command::OnlineSupport)->trigger();
   ASSERT_EQ(prompter.infos.size(), 1u);
-  EXPECT_EQ(prompter.infos[0], core::formatMessage(core::loadLocalString(1061, core::kFrench), urls.back()));
+  EXPECT_EQ(prompter.infos[0], core::formatMessage(core::loadLocalString(1061, core::Language::French), urls.back()));
   EXPECT_NE(prompter.infos[0].find("https://support.korvane.example/supportfr.php3"), std::string::npos);
   // The box is laid out in dialog units: the classic 8-point face's are 6 by 13, and halves
   // round away from 0.
@@ -706,8 +706,8 @@ TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
       {"Help, then Esc",
        [](QWidget& box) { click(box, "Aide"); EXPECT_TRUE(box.isVisible()); press(box, Qt::Key_Escape); }, 0, true},
   };
-  for (const auto& [language, question, info] : {std::tuple{core::kEnglish, "&Yes&No-", "--&Close"},
-                                             std::tuple{core::kFrench, "&Oui&Non-", "--&Fermer"}}) {
+  for (const auto& [language, question, info] : {std::tuple{core::Language::English, "&Yes&No-", "--&Close"},
+                                             std::tuple{core::Language::French, "&Oui&Non-", "--&Fermer"}}) {
     lang = language;
     for (const Case& c : cases)
       for (const bool yesNo : {true, false}) {  // a question, then an information box
@@ -858,7 +858,7 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
 // In both languages at the platform's font: every size caption shows whole, clear of the cells
 // around it and drawn; every hint fits the status bar, shortened with an ellipsis if need be.
 TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguages) {
-  for (int language : {core::kEnglish, core::kFrench}) {
+  for (int language : {core::Language::English, core::Language::French}) {
     window->switchLanguage(language);
     const QImage shot = window->grab().toImage();
     for (const char* name : {"Pan16Caption", "Pan32Caption", "Pan48Caption", "Pan128Caption"}) {
@@ -916,7 +916,7 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
       const QString shown = bar->currentMessage();
       EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width()) << shown.toStdString();
       // French hints whole; the English ones as they are given, shortened if need be.
-      EXPECT_TRUE(shown == item->statusTip().mid(1) || (language == core::kEnglish && shown.endsWith(QChar(0x2026))))
+      EXPECT_TRUE(shown == item->statusTip().mid(1) || (language == core::Language::English && shown.endsWith(QChar(0x2026))))
           << shown.toStdString();
       EXPECT_EQ(bar->toolTip(), item->statusTip().mid(1));
     }

@@ -353,9 +353,9 @@ TEST(ReaderBoardEdge, ForksAndMessagesOnTheBoard) {
   core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 0x23)}})));
   EXPECT_EQ(s.picture(SlotId::ic32).index(0, 0), 0x23);
   Session m;  // messages: unknown elements in French; envelopes without resources
-  m.ctx.langOffset = core::kFrench;
+  m.ctx.language = core::Language::French;
   core::applyFamily(m.ctx, mac::decodeIcns(icnsFile({record("ICON", ByteBuffer(128))})));
-  m.ctx.langOffset = 0;
+  m.ctx.language = 0;
   core::applyFamily(m.ctx, mac::decodeMacBinary(ByteBuffer(200, 0), "x.bin"));
   core::applyFamily(m.ctx, mac::decodeAppleEntries(ByteBuffer(200, 0), "x.bin"));
   EXPECT_EQ(m.prompter.infos, (std::vector<std::string>{

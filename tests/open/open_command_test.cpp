@@ -142,7 +142,7 @@ TEST_F(OpenFiles, UnsupportedFilesAreReportedAndMissingMacFilesToo) {
     open::openIconFile(ctx, locked);
     EXPECT_EQ(prompter.infos.back(), core::messageText(7109, 0, locked));
   }
-  ctx.langOffset = core::kFrench;
+  ctx.language = core::Language::French;
   open::openIconFile(ctx, text);
   EXPECT_EQ(prompter.infos.back(), "Le fichier\n" + text + "\nn'est pas dans un format graphique reconnu.");
   for (SlotId id : core::kBoardSlots) EXPECT_FALSE(board.slot(id).filled());
