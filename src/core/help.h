@@ -38,7 +38,7 @@ struct ProgramVersion {
   int build;
 };
 ProgramVersion programVersion();
-// Text 1057 followed by the version as "1.0.0.0".
+// Text kVersionLabel followed by the version as "1.0.0.0".
 std::string versionText(Language language);
 
 }  // namespace vexilo::core

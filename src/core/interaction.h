@@ -49,19 +49,19 @@ class Prompter {
 FileDialogRequest dialogFromStrings(Language language, int titleId, int filterId, int extensionId,
                                  int initialNameId);
 
-// The kind of string-table message `id` (without the language offset).
+// The kind of string-table message `id`.
 MessageKind messageKind(int id);
 // Message `id` in `language`, its "%s" filled with `argument` (and a second one
 // with `second`, when that is not empty), in the box of its kind.
 void showMessage(Prompter& prompter, Language language, int id, std::string_view argument = {},
                  std::string_view second = {});
 
-// Message 1041 about a file that could not be opened or created.
+// Message kFileNotOpened about a file that could not be opened or created.
 void showFileError(Prompter& prompter, Language language, const std::string& path);
-// Question 1051: may the existing file be replaced?
+// Question kOverwriteQuestion: may the existing file be replaced?
 bool askOverwrite(Prompter& prompter, Language language, const std::string& path);
 
-// The help viewer. Context numbers already include the language offset.
+// The help viewer. Context numbers are those of the manual in use (helpContext).
 class HelpViewer {
  public:
   virtual ~HelpViewer() = default;

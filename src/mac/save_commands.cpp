@@ -178,7 +178,7 @@ core::Outcome saveCustomIcon(core::CommandContext& ctx) {
       core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.language, 6443, 6444, 6445, 6446));
   if (!path) return core::Outcome::Cancelled;
   const auto icns = customIconIcns(ctx);
-  if (!icns) return core::Outcome::Refused;  // message 6100 was shown; no file was created
+  if (!icns) return core::Outcome::Refused;  // message kNoCustomIconPicture was shown; no file was created
   // The resources hold the elements without their 8-byte headers, the icns whole.
   const core::Bytes all(*icns);
   const std::size_t icnAt = 8, iclAt = icnAt + 8 + 256;

@@ -32,7 +32,7 @@ struct FileFormat {
   // Tried last, by its text, when neither content nor name made the file another kind.
   bool lastResort;
   core::DecodedFamily (*decode)(core::Bytes bytes, std::string_view path);
-  int unopenedMessage;  // when the file cannot be opened: 6422 (pictures) or 1041 (icon files)
+  int unopenedMessage;  // when the file cannot be opened: kUnsupportedFile (pictures) or kFileNotOpened (icon files)
 };
 
 std::span<const FileFormat> fileFormats();

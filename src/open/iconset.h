@@ -32,8 +32,8 @@ bool isIconsetFolder(const std::filesystem::path& path);
 // The files of the list found in the folder, in the order of the list, each read as File >
 // Import reads it (so a PNG goes to the colour slot of its pixel size, or to the pasteboard);
 // files that are absent are passed over. A name of the list that is no regular file, or a file
-// larger than an embedded picture may be, gives message 6422 naming it; a folder without any
-// file of the list gives message 6422 naming the folder.
+// larger than an embedded picture may be, gives message kUnsupportedFile naming it; a folder without any
+// file of the list gives message kUnsupportedFile naming the folder.
 core::DecodedFamily readIconsetFolder(const std::filesystem::path& path);
 void openIconsetFolder(core::CommandContext& ctx, const std::filesystem::path& path);
 
@@ -41,10 +41,10 @@ void openIconsetFolder(core::CommandContext& ctx, const std::filesystem::path& p
 // filled colour slot's (16, 32, 128, 256, 512, 1024), and the 64-pixel file reduced from the
 // smallest larger slot that is filled, as 8-bit RGBA PNG files with the alpha of
 // imageops::pictureWithAlpha. Refused, touching nothing, when no file would be written. A
-// folder that already holds files of the list is replaced only after question 1051 (once, about
+// folder that already holds files of the list is replaced only after question kOverwriteQuestion (once, about
 // the folder); Yes replaces them, and removes those of the list the board has no picture for,
 // so the folder holds the family and nothing older; other files stay. A folder that cannot be
-// created, or a file that cannot be written, gives message 1041 with its path.
+// created, or a file that cannot be written, gives message kFileNotOpened with its path.
 core::Outcome writeIconsetFolder(core::CommandContext& ctx, const std::filesystem::path& path);
 
 // The save dialog, then writeIconsetFolder on the name chosen; refused before the dialog when

@@ -29,7 +29,7 @@ inline constexpr std::array<int, 10> kHicolorSizes = {16, 22, 24, 32, 48, 64, 12
 std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, SvgDrawing* drawing);
 
 // An icon file of the sizes given (1 to 256 pixels, in that order): when `everySize`, refused
-// (message 7400 naming the missing sizes) unless every size can be made; otherwise the sizes that
+// (message kSizesMissing naming the missing sizes) unless every size can be made; otherwise the sizes that
 // cannot be made are left out, and nothing is written when none can. Asks for the file as Save >
 // Windows Icon does.
 core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing,
@@ -41,7 +41,7 @@ core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, 
 
 // DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing, DIR/scalable/apps/NAME.svg holding its document. Files
 // already there are replaced only after one question naming the first of them. Refused when no
-// size can be made; message 1041 for a folder or file that cannot be written.
+// size can be made; message kFileNotOpened for a folder or file that cannot be written.
 core::Outcome writeHicolor(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,
                            SvgDrawing* drawing);
 

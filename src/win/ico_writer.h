@@ -34,8 +34,8 @@ core::ByteBuffer writeIcoFamily(core::IconSet& board);
 core::ByteBuffer cursorFromIco(core::ByteBuffer ico);
 
 // File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
-// file (message 7500, or 7501 from the command line) when it holds a larger picture that
-// Create All Sizes would reduce, else message 7102; nothing is written.
+// file (message kOnlyLargerSizes, or kOnlyLargerSizesCommandLine from the command line) when it holds a larger picture that
+// Create All Sizes would reduce, else message kNothingToSave; nothing is written.
 core::Outcome saveFamilyAsIco(core::CommandContext& ctx);
 // Pop-up "Icon File (Windows)": the selected slot alone.
 core::Outcome saveSlotAsIco(core::CommandContext& ctx);
