@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "codecs/png_codec.h"
 #include "core/messages.h"
-#include "core/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"

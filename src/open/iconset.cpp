@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "core/messages.h"
 #include "core/parallel.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
 #include "open/open_command.h"

@@ -7,9 +7,9 @@
 
 #include "core/element_types.h"
 #include "core/file_io.h"
+#include "flows/open_failure.h"
+#include "codecs/png_codec.h"
 #include "core/messages.h"
-#include "core/open_failure.h"
-#include "core/png_codec.h"
 #include "core/string_table.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"

@@ -18,8 +18,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "core/commands.h"
-#include "core/help.h"
+#include "flows/commands.h"
+#include "flows/help.h"
 #include "core/messages.h"
 #include "core/string_table.h"
 

@@ -5,7 +5,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "core/messages.h"
 #include "ui/main_window.h"
 

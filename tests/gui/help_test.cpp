@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/help.h"
+#include "flows/help.h"
 #include "ui/help_window.h"
 
 using namespace vexilo;
