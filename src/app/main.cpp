@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   vexilo::ui::QSettingsStore settings;
   vexilo::ui::MainWindow* shown = nullptr;
   // The help window follows the window's language.
-  vexilo::ui::QtHelpViewer help([&shown] { return shown ? shown->langOffset() : 0; });
+  vexilo::ui::QtHelpViewer help([&shown] { return shown ? shown->language() : vexilo::core::Language::English; });
   vexilo::ui::MainWindow window(settings, help);
   shown = &window;
   window.show();

@@ -80,8 +80,8 @@ constexpr OptionSpec kOptions[] = {
     {"--group", {}, true, setText<&Arguments::group, kGroupError>},
     {"--lang", {}, true,
      [](Arguments& parsed, std::string_view, const std::optional<std::string>& lang) -> std::optional<std::string> {
-       if (lang == "en") parsed.langOffset = 0;
-       else if (lang == "fr") parsed.langOffset = 10000;
+       if (lang == "en") parsed.language = core::Language::English;
+       else if (lang == "fr") parsed.language = core::Language::French;
        else return "--lang takes en or fr";
        return std::nullopt;
      }},

@@ -37,7 +37,7 @@ struct Arguments {
   bool help = false;
   bool listGroups = false;           // the icon groups of each executable input, first of all
   std::optional<std::string> group;  // of an executable input, only this icon group (name or number)
-  int langOffset = 0;
+  core::Language language = core::Language::English;
   // --batch OUTDIR: every input converted on its own into OUTDIR (outputs then take no name).
   std::optional<std::string> batchDir;
   unsigned jobs = 0;  // -j: inputs converted at once; 0: one per core

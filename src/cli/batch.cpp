@@ -136,7 +136,7 @@ std::string batchSuffix(const Output& output) {
 int runBatch(const Arguments& args, std::ostream& err, bool terminal) {
   const std::vector<BatchItem> items = batchItems(args.inputs);
   const fs::path outDir = *args.batchDir;
-  const bool french = args.langOffset != 0;
+  const bool french = args.language == core::Language::French;
   std::vector<Result> results(items.size());
   std::mutex lock;  // over `err` and `done`
   std::size_t done = 0;

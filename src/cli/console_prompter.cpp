@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/messages.h"
 #include "core/string_table.h"
 
 namespace vexilo::cli {
@@ -27,8 +28,8 @@ std::string caption(std::string_view text) {
 
 }  // namespace
 
-ConsolePrompter::ConsolePrompter(std::ostream& err, int langOffset, bool allowReplace)
-    : err_(err), langOffset_(langOffset), allowReplace_(allowReplace) {}
+ConsolePrompter::ConsolePrompter(std::ostream& err, core::Language language, bool allowReplace)
+    : err_(err), language_(language), allowReplace_(allowReplace) {}
 
 ConsolePrompter::Record ConsolePrompter::take() { return std::exchange(record_, Record{}); }
 
@@ -42,7 +43,7 @@ void ConsolePrompter::showInfo(const std::string& text, core::MessageKind) {
 bool ConsolePrompter::askYesNo(const std::string& text) {
   if (allowReplace_) return true;
   ++record_.refusals;
-  note(oneLine(text) + " " + caption(core::loadLocalString(1044, langOffset_)));
+  note(oneLine(text) + " " + caption(core::loadLocalString(core::msg::kNoButton, language_)));
   return false;
 }
 

@@ -19,7 +19,7 @@ class ConsolePrompter : public core::Prompter {
     int refusals = 0;     // questions answered No
   };
 
-  ConsolePrompter(std::ostream& err, int langOffset, bool allowReplace);
+  ConsolePrompter(std::ostream& err, core::Language language, bool allowReplace);
 
   Record take();
 
@@ -33,7 +33,7 @@ class ConsolePrompter : public core::Prompter {
 
  private:
   std::ostream& err_;
-  int langOffset_;
+  core::Language language_;
   bool allowReplace_;
   Record record_;
 };

@@ -29,8 +29,8 @@ class Run {
  public:
   Run(const Arguments& args, std::ostream& err)
       : args_(args),
-        prompter_(err, args.langOffset, args.force),
-        ctx_{board_, prompter_, args.langOffset, nullptr, nullptr,
+        prompter_(err, args.language, args.force),
+        ctx_{board_, prompter_, args.language, nullptr, nullptr,
              core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr))), nullptr, true} {}
 
   // Every input in order; whether all of them were read without a message.
@@ -52,7 +52,7 @@ class Run {
     if (const auto k = win::findIconGroup(groups, *args_.group)) {
       core::applyFamily(ctx_, win::decodeIconGroup(*bytes, groups[*k]));
     } else {
-      prompter_.note(input + ": " + (args_.langOffset ? "pas de groupe d'icônes " : "no icon group ") + *args_.group);
+      prompter_.note(input + ": " + (args_.language == core::Language::French ? "pas de groupe d'icônes " : "no icon group ") + *args_.group);
       found = false;
     }
     return true;
@@ -68,7 +68,7 @@ class Run {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, ec)) {
-      core::showFileError(prompter_, args_.langOffset, dir);
+      core::showFileError(prompter_, args_.language, dir);
       return false;
     }
     bool ok = true;
@@ -109,7 +109,7 @@ class Run {
 
   // A file of the dump, replaced only with --force as every output is.
   core::Outcome writeFile(const std::string& path, core::Bytes bytes) {
-    if (core::fileExists(path) && !core::askOverwrite(prompter_, args_.langOffset, path)) return core::Outcome::Cancelled;
+    if (core::fileExists(path) && !core::askOverwrite(prompter_, args_.language, path)) return core::Outcome::Cancelled;
     return core::writeOutput(ctx_, path, bytes);
   }
 
@@ -123,7 +123,7 @@ class Run {
     if (outcome == core::Outcome::Written) return true;
     // A command that stops without a word (a slot without a picture or of the wrong kind).
     if (record.refusals == 0 && record.messages == 0)
-      prompter_.note(args_.langOffset ? path + " : rien n'a été écrit." : path + ": nothing was written.");
+      prompter_.note(args_.language == core::Language::French ? path + " : rien n'a été écrit." : path + ": nothing was written.");
     return false;
   }
 

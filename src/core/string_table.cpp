@@ -13,9 +13,12 @@ struct Entry {
   std::string_view french;
 };
 
+// A named row (a message) is a row like any other here.
+#define MSG(id, name, english, french) {id, english, french}
 constexpr Entry kTable[] = {
 #include "strings.inc"
 };
+#undef MSG
 
 const Entry* find(int englishId) {
   const auto* it = std::lower_bound(std::begin(kTable), std::end(kTable), englishId,
@@ -25,16 +28,13 @@ const Entry* find(int englishId) {
 
 }  // namespace
 
-std::string_view lookupString(int fullId) {
-  const bool french = fullId >= kFrench;
-  const Entry* e = find(french ? fullId - kFrench : fullId);
+std::string_view lookupString(int id, Language language) {
+  const Entry* e = find(id);
   if (!e) return {};
-  return french ? e->french : e->english;
+  return language == Language::French ? e->french : e->english;
 }
 
-std::string loadLocalString(int id, int langOffset) {
-  return std::string(lookupString(id + langOffset));
-}
+std::string loadLocalString(int id, Language language) { return std::string(lookupString(id, language)); }
 
 std::vector<int> stringIds() {
   std::vector<int> ids;
@@ -68,8 +68,8 @@ std::string formatMessage(std::string_view text, std::string_view argument, std:
 namespace {
 
 // The table's text with its "&&" shown as one "&".
-std::string shownText(int id, int langOffset) {
-  const std::string_view stored = lookupString(id + langOffset);
+std::string shownText(int id, Language language) {
+  const std::string_view stored = lookupString(id, language);
   std::string text;
   for (std::size_t i = 0; i < stored.size(); ++i) {
     text += stored[i];
@@ -80,12 +80,12 @@ std::string shownText(int id, int langOffset) {
 
 }  // namespace
 
-std::string messageText(int id, int langOffset, std::string_view argument) {
-  return formatMessage(shownText(id, langOffset), argument);
+std::string messageText(int id, Language language, std::string_view argument) {
+  return formatMessage(shownText(id, language), argument);
 }
 
-std::string messageText(int id, int langOffset, std::string_view argument, std::string_view second) {
-  return formatMessage(shownText(id, langOffset), argument, second);
+std::string messageText(int id, Language language, std::string_view argument, std::string_view second) {
+  return formatMessage(shownText(id, language), argument, second);
 }
 
 }  // namespace vexilo::core

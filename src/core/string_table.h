@@ -1,5 +1,5 @@
-// The program's texts in English and French. Identifier N holds the English text and
-// N + 10000 the French one; the language in use is the offset added to every lookup.
+// The program's texts in English and French, each under one identifier for both languages.
+// Messages have names (core/messages.h, made from the same table).
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,11 @@
 
 namespace vexilo::core {
 
-inline constexpr int kEnglish = 0;
-inline constexpr int kFrench = 10000;
+enum class Language { English, French };
 
-// The text of identifier + langOffset; empty when the table has none.
-std::string loadLocalString(int id, int langOffset);
-// The text stored under one full identifier (French ones are 10000 higher); empty when none.
-std::string_view lookupString(int fullId);
+// The text of identifier `id` in `language`; empty when the table has none.
+std::string loadLocalString(int id, Language language);
+std::string_view lookupString(int id, Language language = Language::English);
 // Every English identifier of the table, in ascending order.
 std::vector<int> stringIds();
 
@@ -28,7 +26,7 @@ std::string formatMessage(std::string_view text, long long number);
 std::string formatMessage(std::string_view text, std::string_view argument, std::string_view second);
 // Message `id` as a message box shows it: the table's "&&" as one "&", then formatMessage with
 // the argument (and the second one of a text that has two), which is kept as it is.
-std::string messageText(int id, int langOffset, std::string_view argument = {});
-std::string messageText(int id, int langOffset, std::string_view argument, std::string_view second);
+std::string messageText(int id, Language language, std::string_view argument = {});
+std::string messageText(int id, Language language, std::string_view argument, std::string_view second);
 
 }  // namespace vexilo::core

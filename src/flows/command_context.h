@@ -15,7 +15,7 @@ namespace vexilo::core {
 struct CommandContext {
   IconSet& board;
   Prompter& prompter;
-  int langOffset = 0;                 // 0 English, 10000 French
+  Language language = Language::English;
   Settings* settings = nullptr;       // last folder and recent files; none in tools and tests
   ProgressSink* progress = nullptr;   // long copies
   std::int32_t timeZoneShift = 0;     // seconds east of UTC, for Macintosh dates

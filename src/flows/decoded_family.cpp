@@ -1,6 +1,7 @@
 #include "flows/decoded_family.h"
 
 #include "flows/interaction.h"
+#include "core/messages.h"
 
 namespace vexilo::core {
 
@@ -48,14 +49,14 @@ void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
   }
   if (family.source) ctx.board.setSourcePicture(*family.source);
   for (const DecodedMessage& m : family.messages)
-    showMessage(ctx.prompter, ctx.langOffset, m.id, m.argument, m.second);
+    showMessage(ctx.prompter, ctx.language, m.id, m.argument, m.second);
 }
 
 void reportReading(DecodedFamily& family, std::string_view path) {
   if (family.damaged)
-    family.say(7100, std::string(path));
+    family.say(msg::kDamagedFile, std::string(path));
   else if (family.pictures.empty() && family.messages.empty())
-    family.say(7101, std::string(path));
+    family.say(msg::kNoPictureRead, std::string(path));
 }
 
 }  // namespace vexilo::core

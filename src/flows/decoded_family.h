@@ -11,6 +11,7 @@
 
 #include "core/bitmap.h"
 #include "flows/command_context.h"
+#include "core/messages.h"
 
 namespace vexilo::core {
 
@@ -25,7 +26,7 @@ struct DecodedPicture {
 };
 
 struct DecodedMessage {
-  int id;                // string-table number, without the language offset
+  int id;                // string-table identifier (core::msg)
   std::string argument;  // put in place of its "%s" (or "%1"), when it has one
   std::string second;    // put in place of a second "%s", when it has one
 };
@@ -52,9 +53,9 @@ struct DecodedFamily {
   void say(int id, std::string argument = {}, std::string second = {}) {
     messages.push_back({id, std::move(argument), std::move(second)});
   }
-  // Message 7503: the picture of the file at `path` is refused for its size, width × height.
+  // Message kPictureTooLarge: the picture of the file at `path` is refused for its size, width × height.
   void sayTooLarge(std::string_view path, std::int64_t width, std::int64_t height) {
-    say(7503, std::string(path), std::to_string(width) + " × " + std::to_string(height));
+    say(msg::kPictureTooLarge, std::string(path), std::to_string(width) + " × " + std::to_string(height));
   }
   // Appends another reading after this one (a fork inside an envelope, an entry of a file).
   void append(DecodedFamily other);
@@ -65,8 +66,8 @@ struct DecodedFamily {
 // messages in order, each in the box of its kind.
 void applyFamily(CommandContext& ctx, const DecodedFamily& family);
 
-// Adds the message of a file that was not read whole (7100), or of one that gave neither a
-// picture nor any message (7101), naming `path`. Called once for each file read.
+// Adds the message of a file that was not read whole (kDamagedFile), or of one that gave neither a
+// picture nor any message (kNoPictureRead), naming `path`. Called once for each file read.
 void reportReading(DecodedFamily& family, std::string_view path);
 
 }  // namespace vexilo::core

@@ -11,11 +11,11 @@ bool isFile(const std::filesystem::path& p) {
 }
 }  // namespace
 
-std::string buildHelpPath(const std::filesystem::path& program, int langOffset) {
+std::string buildHelpPath(const std::filesystem::path& program, Language language) {
   const std::string base = program.stem().string();
   const auto beside = program.parent_path();
   for (const auto& folder : {beside, beside.parent_path() / "share" / base}) {
-    for (const auto& name : {base + (langOffset != 0 ? "f" : "e") + ".qhc", base + ".qhc"}) {
+    for (const auto& name : {base + (language == Language::French ? "f" : "e") + ".qhc", base + ".qhc"}) {
       if (isFile(folder / name)) return (folder / name).string();
     }
   }

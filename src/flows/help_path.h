@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/string_table.h"
+
 namespace vexilo::core {
 
 // The program's folder and base name with "e" (English) or "f" (French) added and the extension
@@ -12,6 +14,6 @@ namespace vexilo::core {
 // unchanged (/apps/tool.qhc). An installed program (/usr/bin/tool) finds the same two names in
 // ../share/tool/ (/usr/share/tool/toolf.qhc) when none lies beside it. Empty when none of them
 // exists. Folders never count.
-std::string buildHelpPath(const std::filesystem::path& program, int langOffset);
+std::string buildHelpPath(const std::filesystem::path& program, Language language);
 
 }  // namespace vexilo::core

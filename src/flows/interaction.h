@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/string_table.h"
+
 namespace vexilo::core {
 
 // A file dialog as the commands describe it. The filter is in the program's own form:
@@ -44,22 +46,22 @@ class Prompter {
 };
 
 // A dialog described by string-table texts in the language in use (0: none).
-FileDialogRequest dialogFromStrings(int langOffset, int titleId, int filterId, int extensionId,
+FileDialogRequest dialogFromStrings(Language language, int titleId, int filterId, int extensionId,
                                  int initialNameId);
 
-// The kind of string-table message `id` (without the language offset).
+// The kind of string-table message `id`.
 MessageKind messageKind(int id);
-// Message `id` in the language of langOffset, its "%s" filled with `argument` (and a second one
+// Message `id` in `language`, its "%s" filled with `argument` (and a second one
 // with `second`, when that is not empty), in the box of its kind.
-void showMessage(Prompter& prompter, int langOffset, int id, std::string_view argument = {},
+void showMessage(Prompter& prompter, Language language, int id, std::string_view argument = {},
                  std::string_view second = {});
 
-// Message 1041 about a file that could not be opened or created.
-void showFileError(Prompter& prompter, int langOffset, const std::string& path);
-// Question 1051: may the existing file be replaced?
-bool askOverwrite(Prompter& prompter, int langOffset, const std::string& path);
+// Message kFileNotOpened about a file that could not be opened or created.
+void showFileError(Prompter& prompter, Language language, const std::string& path);
+// Question kOverwriteQuestion: may the existing file be replaced?
+bool askOverwrite(Prompter& prompter, Language language, const std::string& path);
 
-// The help viewer. Context numbers already include the language offset.
+// The help viewer. Context numbers are those of the manual in use (helpContext).
 class HelpViewer {
  public:
   virtual ~HelpViewer() = default;

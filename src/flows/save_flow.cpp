@@ -2,18 +2,19 @@
 
 #include "core/file_io.h"
 #include "flows/interaction.h"
+#include "core/messages.h"
 
 namespace vexilo::core {
 
 std::optional<std::string> chooseSaveTarget(CommandContext& ctx, const FileDialogRequest& dialog) {
   std::optional<std::string> path = ctx.prompter.askSavePath(dialog);
   if (!path || path->empty()) return std::nullopt;
-  if (fileExists(*path) && !askOverwrite(ctx.prompter, ctx.langOffset, *path)) return std::nullopt;
+  if (fileExists(*path) && !askOverwrite(ctx.prompter, ctx.language, *path)) return std::nullopt;
   return path;
 }
 
 Outcome refuseEmptyOutput(CommandContext& ctx) {
-  showMessage(ctx.prompter, ctx.langOffset, 7102);
+  showMessage(ctx.prompter, ctx.language, msg::kNothingToSave);
   return Outcome::Refused;
 }
 
@@ -22,7 +23,7 @@ Outcome writeOutput(CommandContext& ctx, const std::string& path, Bytes bytes) {
     if (ctx.written) *ctx.written = path;
     return Outcome::Written;
   }
-  showFileError(ctx.prompter, ctx.langOffset, path);
+  showFileError(ctx.prompter, ctx.language, path);
   return Outcome::Failed;
 }
 

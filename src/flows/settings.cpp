@@ -52,10 +52,10 @@ void setRecentItem(RecentMenu& menu, int index, std::string_view path) {
 
 }  // namespace
 
-int defaultLanguage(std::uint16_t userLanguageId, std::uint16_t systemLanguageId) {
+Language defaultLanguage(std::uint16_t userLanguageId, std::uint16_t systemLanguageId) {
   const bool userFrench = (userLanguageId & kPrimaryLanguageMask) == kFrenchPrimaryLanguage;
   const bool systemFrench = (systemLanguageId & kPrimaryLanguageMask) == kFrenchPrimaryLanguage;
-  return userFrench && systemFrench ? Settings::kFrenchOffset : Settings::kEnglishOffset;
+  return userFrench && systemFrench ? Language::French : Language::English;
 }
 
 void Settings::chooseRoot() {
@@ -67,18 +67,18 @@ void Settings::chooseRoot() {
   }
 }
 
-int Settings::readLanguage(int currentOffset) {
-  if (!store_.openKey(root_, kLanguageKey)) return kEnglishOffset;
+Language Settings::readLanguage(Language current) {
+  if (!store_.openKey(root_, kLanguageKey)) return Language::English;
   std::string text = defaultValue(store_.values(root_, kLanguageKey)).value_or(std::string());
   // Read as a C string: a stored NUL ends it.
   text = text.substr(0, std::min(text.find('\0'), kLanguageChars));
-  if (text.empty()) return currentOffset;
-  return leadingNumberNonZero(text) ? kFrenchOffset : kEnglishOffset;
+  if (text.empty()) return current;
+  return leadingNumberNonZero(text) ? Language::French : Language::English;
 }
 
-void Settings::writeLanguage(int offset) {
+void Settings::writeLanguage(Language language) {
   if (!store_.openKey(root_, kLanguageKey)) return;
-  store_.writeValue(root_, kLanguageKey, "", offset != 0 ? "1" : "0");
+  store_.writeValue(root_, kLanguageKey, "", language == Language::French ? "1" : "0");
 }
 
 std::string Settings::readLastDir(std::string buffer) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/string_table.h"
+
 namespace vexilo::core {
 
 enum class SettingsRoot { Machine, User };
@@ -41,15 +43,12 @@ struct RecentMenu {
   bool reopenEnabled = false;
 };
 
-// The string-table offset of the interface language: French when both the user's and the
-// system's primary language are French, else English.
-int defaultLanguage(std::uint16_t userLanguageId, std::uint16_t systemLanguageId);
+// The interface language: French when both the user's and the system's primary language are
+// French, else English.
+Language defaultLanguage(std::uint16_t userLanguageId, std::uint16_t systemLanguageId);
 
 class Settings {
  public:
-  static constexpr int kEnglishOffset = 0;
-  static constexpr int kFrenchOffset = 10000;
-
   explicit Settings(SettingsStore& store, SettingsRoot root = SettingsRoot::User)
       : store_(store), root_(root) {}
 
@@ -57,8 +56,9 @@ class Settings {
   void chooseRoot();
   SettingsRoot root() const { return root_; }
 
-  int readLanguage(int currentOffset);
-  void writeLanguage(int offset);
+  // The stored language ("0" English, any other number French); `current` when none is stored.
+  Language readLanguage(Language current);
+  void writeLanguage(Language language);
 
   // The folder the last file was chosen in, ending with a separator.
   std::string readLastDir(std::string buffer);

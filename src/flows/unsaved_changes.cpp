@@ -1,13 +1,14 @@
 #include "flows/unsaved_changes.h"
 
 #include "flows/menu_state.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 
 namespace vexilo::core {
 
 bool mayLoseChanges(CommandContext& ctx, BoardHistory& history, const std::function<Outcome()>& save) {
   if (!history.isModified() || !holdsSavedPictures(ctx.board)) return true;
-  switch (ctx.prompter.askSaveChanges(loadLocalString(7103, ctx.langOffset))) {
+  switch (ctx.prompter.askSaveChanges(loadLocalString(msg::kSaveChangesQuestion, ctx.language))) {
     case SaveAnswer::Discard: return true;
     case SaveAnswer::Cancel: return false;
     case SaveAnswer::Save: break;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/messages.h"
 #include "mac/envelopes.h"
 #include "mac/resource_fork.h"
 
@@ -156,7 +157,7 @@ core::DecodedFamily decodeBinHexFile(core::Bytes text, std::string_view path) {
 core::DecodedFamily binHexFamily(const BinHexFile& file, std::string_view path) {
   core::DecodedFamily family;
   if (!file.resource.empty()) family.append(decodeResourceFork(file.resource));
-  if (!readIcnsDataFork(family, file.data) && file.resource.empty()) family.say(6410, std::string(path));
+  if (!readIcnsDataFork(family, file.data) && file.resource.empty()) family.say(core::msg::kNoResources, std::string(path));
   return family;
 }
 

@@ -33,7 +33,7 @@ bool isBinHex(core::Bytes text);
 std::optional<BinHexFile> decodeBinHex(core::Bytes text);
 
 // The icons of a BinHex file: its resource fork as a MacBinary one is read, a data fork that is
-// an icns file as one; damaged when the text does not decode (a check fails or it ends early), 6410 when the
+// an icns file as one; damaged when the text does not decode (a check fails or it ends early), kNoResources when the
 // file has no resource fork and no icns data fork.
 core::DecodedFamily decodeBinHexFile(core::Bytes text, std::string_view path);
 // The same for a file already decoded.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/bytes.h"
+#include "core/messages.h"
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
 
@@ -49,7 +50,6 @@ core::Bytes clampedPart(core::Bytes file, std::uint64_t offset, std::uint64_t le
   return part.bytes(std::min<std::uint64_t>(length, part.remaining()));
 }
 
-constexpr int kNoResources = 6410;
 
 }  // namespace
 
@@ -72,7 +72,7 @@ core::DecodedFamily decodeMacBinary(core::Bytes file, std::string_view path) {
   }
   if (dataLength != 0) {
     if (!readIcnsDataFork(family, clampedPart(file, 128, dataLength, family)) && resourceLength == 0)
-      family.say(kNoResources, std::string(path));
+      family.say(core::msg::kNoResources, std::string(path));
   }
   return family;
 }
@@ -108,7 +108,7 @@ core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path) 
       family.append(decodeResourceFork(clampedPart(file, offset, length, family)));
     }
   }
-  if (lastForkLength == 0 && !icnsData) family.say(kNoResources, std::string(path));
+  if (lastForkLength == 0 && !icnsData) family.say(core::msg::kNoResources, std::string(path));
   return family;
 }
 

@@ -24,13 +24,13 @@ bool isAppleDouble(FileStart head);  // magic 00 05 16 07
 bool isMacBinary(FileStart head, std::uint64_t fileLength);
 
 // MacBinary: the resource fork first (at 128, or after the data fork padded to a multiple of
-// 128), then a data fork that is icns data. Message 6410 (naming `path`) when there is neither a
+// 128), then a data fork that is icns data. Message kNoResources (naming `path`) when there is neither a
 // resource fork nor icns data.
 core::DecodedFamily decodeMacBinary(core::Bytes file, std::string_view path);
 // A data fork that is an icns file read as one into `family`; whether it was.
 bool readIcnsDataFork(core::DecodedFamily& family, core::Bytes data);
 // AppleSingle and AppleDouble: every resource-fork entry (id 2) among the descriptors of the
-// first 512 bytes, and every data-fork entry (id 1) that is icns data; message 6410 (naming
+// first 512 bytes, and every data-fork entry (id 1) that is icns data; message kNoResources (naming
 // `path`) when the last resource fork found is empty or there is none, and no icns data either.
 core::DecodedFamily decodeAppleEntries(core::Bytes file, std::string_view path);
 

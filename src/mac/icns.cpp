@@ -13,6 +13,7 @@
 #include "codecs/coded_picture_size.h"
 #include "core/element_types.h"
 #include "core/mask_alpha.h"
+#include "core/messages.h"
 #include "core/parallel.h"
 #include "codecs/png_codec.h"
 #include "imageops/resize.h"
@@ -162,7 +163,7 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
   if (!unknown.empty()) {
     std::string names = unknown.front();
     for (std::size_t i = 1; i < unknown.size(); ++i) names += ", " + unknown[i];
-    family.say(6406, names);
+    family.say(core::msg::kUnknownResource, names);
   }
   return family;
 }

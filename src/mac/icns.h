@@ -12,7 +12,7 @@
 namespace vexilo::mac {
 
 // The elements of an icns family held by `range`, read one after another: the pictures of each
-// known element for the slots of its type, message 6406 once for each element of an unknown
+// known element for the slots of its type, message kUnknownResource once for each element of an unknown
 // type. The icns header counts as an empty element; the header's length field is not used.
 // Used for icns files, icns data forks and icns resources.
 core::DecodedFamily decodeIcns(core::Bytes range);

@@ -21,7 +21,7 @@ namespace vexilo::mac {
 // them, whatever their ids, in map order), and every icns resource as an icns family; compressed
 // resources are read as what they decompress to. Other types are skipped, as are resources
 // that cannot be decompressed, whose data are shorter than their type holds, or run past the
-// fork. Its only messages are those of the icns resources (6406).
+// fork. Its only messages are those of the icns resources (kUnknownResource).
 core::DecodedFamily decodeResourceFork(core::Bytes fork);
 
 // Whether a whole file is a bare resource fork: its header's data and map lie within the file

@@ -18,8 +18,7 @@ core::ByteBuffer macBinaryFile(core::Bytes dataFork, core::Bytes resourceFork, s
 
 // The ICN# element (header and 256 bytes: the 1-bit image twice) of the 32x32 mask: im32 when it
 // holds a picture, else a mask derived from ic32 (and drawn into im32). Nothing when neither
-// holds one (message 6100 says so).
-inline constexpr int kNoIcnSource = 6100;
+// holds one (message kNoCustomIconPicture says so).
 std::optional<core::ByteBuffer> buildIcnElement(core::IconSet& board);
 // The icl8 element (header and 1,024 indices) of ic32; nothing when ic32 is empty.
 std::optional<core::ByteBuffer> buildIcl8Element(core::IconSet& board);

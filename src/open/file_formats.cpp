@@ -6,6 +6,7 @@
 #include "codecs/bmp_codec.h"
 #include "core/file_helpers.h"
 #include "codecs/png_codec.h"
+#include "core/messages.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"
@@ -77,7 +78,7 @@ Encoded resourceFork(IconSet& b, const Request& r) { return fileOr(r, mac::famil
 Encoded bothForks(IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, true, macDate(r))); }
 Encoded slotResource(IconSet& b, const Request& r) { return fileOr(r, mac::slotMacBinary(b, r.slot, macDate(r)), 0); }
 Encoded customIcon(IconSet& b, const Request& r) {
-  return fileOr(r, mac::customIconMacBinary(b, macDate(r)), mac::kNoIcnSource);
+  return fileOr(r, mac::customIconMacBinary(b, macDate(r)), core::msg::kNoCustomIconPicture);
 }
 Encoded icoFamily(IconSet& b, const Request& r) {
   if (!r.sizes.empty()) return icoOfSizes(b, r.sizes, r.drawing, r.everySize, r.path);
@@ -133,37 +134,37 @@ constexpr auto kFile = Target::File;
 constexpr FileFormat kFormats[] = {
     {kIcns, "icns", {".icns"}, {"image/x-icns"}, "icns",
      [](FileHead h, std::uint64_t) { return std::equal(h.begin(), h.begin() + 4, "icns"); }, nullptr, never, false,
-     [](Bytes b, Path) { return mac::decodeIcns(b); }, 1041, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns}, kFile, "--icns", ".icns", {}, nullptr},
+     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns}, kFile, "--icns", ".icns", {}, nullptr},
     {kAppleSingle, "AppleSingle", {}, {"application/applefile"}, "resourcefork",
-     [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kAppleDouble, "AppleDouble", {}, {"multipart/appledouble"}, "resourcefork",
-     [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kMacBinary, "MacBinary", {}, {"application/x-macbinary"}, "resourcefork", mac::isMacBinary, nullptr, nullptr,
-     false, mac::decodeMacBinary, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     false, mac::decodeMacBinary, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kExecutable, "Windows program", {}, {"application/x-ms-dos-executable"}, "exe",
      [](FileHead h, std::uint64_t) { return h[0] == 'M' && h[1] == 'Z'; }, nullptr, nullptr, false,
-     [](Bytes b, Path p) { return win::decodeExe(b, p); }, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](Bytes b, Path p) { return win::decodeExe(b, p); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
-     nullptr, false, win::decodePngImport, 6422, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng}, kFile, "--png", ".png", {}, nullptr},
+     nullptr, false, win::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng}, kFile, "--png", ".png", {}, nullptr},
     {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
      [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kXcursor, "X11 cursor", {}, {"image/x-xcursor"}, "xcursor",
      [](FileHead h, std::uint64_t) { return isXcursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return decodeXcursor(b); }, 6422, {nullptr, xcursorFamily, kNoDialog, {}}, kNone, kFile, "--xcursor", "-cursor", {}, nullptr},
+     [](Bytes b, Path) { return decodeXcursor(b); }, core::msg::kUnsupportedFile, {nullptr, xcursorFamily, kNoDialog, {}}, kNone, kFile, "--xcursor", "-cursor", {}, nullptr},
     {kBinHex, "BinHex", {".hqx"}, {"application/mac-binhex40"}, "resourcefork", nullptr, mac::isBinHex, never, false,
-     mac::decodeBinHexFile, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     mac::decodeBinHexFile, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kSvg, "SVG", {".svg", ".svgz"}, {"image/svg+xml"}, "svg", nullptr, looksLikeSvg,
-     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, 6422, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, core::msg::kUnsupportedFile, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
-     [](Bytes b, Path) { return win::decodeIco(b); }, 1041, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco}, kFile, "--ico", ".ico", {}, nullptr},
+     [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco}, kFile, "--ico", ".ico", {}, nullptr},
     {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
-     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, 1041, {nullptr, cursorFamily, kNoDialog, {}}, kNone, kFile, "--cur", ".cur", {}, nullptr},
-    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, 6422, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp}, kFile, "--bmp", ".bmp", {}, nullptr},
-    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, 6422, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg}, kFile, "--jpeg", ".jpg", {}, nullptr},
+     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {nullptr, cursorFamily, kNoDialog, {}}, kNone, kFile, "--cur", ".cur", {}, nullptr},
+    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp}, kFile, "--bmp", ".bmp", {}, nullptr},
+    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg}, kFile, "--jpeg", ".jpg", {}, nullptr},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,
-     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     // Written only.
     {kUnknown, "MacBinary, icns in the resource fork", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, resourceFork, {6424, 6426, 6425, 0}, Command::SaveResourceFork}, kNone, kFile, "--macbinary-resource",

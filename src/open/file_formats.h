@@ -15,6 +15,7 @@
 
 #include "core/bytes.h"
 #include "flows/commands.h"
+#include "core/string_table.h"
 #include "flows/decoded_family.h"
 #include "core/icon_set.h"
 
@@ -31,7 +32,7 @@ struct EncodeRequest {
   std::span<const int> sizes;        // a family icon or cursor file of these sizes; empty: the board's
   bool everySize = false;            // with sizes: refused unless every one can be made
   std::string_view iconName;         // the file name of icon theme pictures
-  int langOffset = 0;
+  core::Language language = core::Language::English;
   bool commandLine = false;
   std::int32_t timeZoneShift = 0;    // for Macintosh dates
 };
@@ -86,7 +87,7 @@ struct FileFormat {
   // Tried last, by its text, when neither content nor name made the file another kind.
   bool lastResort;
   core::DecodedFamily (*decode)(core::Bytes bytes, std::string_view path);
-  int unopenedMessage;  // when the file cannot be opened: 6422 (pictures) or 1041 (icon files)
+  int unopenedMessage;  // when the file cannot be opened: kUnsupportedFile (pictures) or kFileNotOpened (icon files)
   // Writing: the board's family, one slot (after --slot on the command line).
   Encoder family;
   Encoder slot;

@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "flows/interaction.h"
+#include "core/messages.h"
 #include "core/parallel.h"
 #include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUnsupportedFile = 6422;
 
 // Whether anything is there under that name, a dangling link included.
 bool present(const fs::path& path) {
@@ -75,9 +75,9 @@ core::DecodedFamily readIconsetFolder(const fs::path& path) {
     if (bytes)
       family.append(decodeIconFile(*bytes, at.string()));
     else
-      family.say(kUnsupportedFile, at.string());
+      family.say(core::msg::kUnsupportedFile, at.string());
   }
-  if (!found) family.say(kUnsupportedFile, path.string());
+  if (!found) family.say(core::msg::kUnsupportedFile, path.string());
   return family;
 }
 

@@ -32,8 +32,8 @@ bool isIconsetFolder(const std::filesystem::path& path);
 // The files of the list found in the folder, in the order of the list, each read as File >
 // Import reads it (so a PNG goes to the colour slot of its pixel size, or to the pasteboard);
 // files that are absent are passed over. A name of the list that is no regular file, or a file
-// larger than an embedded picture may be, gives message 6422 naming it; a folder without any
-// file of the list gives message 6422 naming the folder.
+// larger than an embedded picture may be, gives message kUnsupportedFile naming it; a folder without any
+// file of the list gives message kUnsupportedFile naming the folder.
 core::DecodedFamily readIconsetFolder(const std::filesystem::path& path);
 void openIconsetFolder(core::CommandContext& ctx, const std::filesystem::path& path);
 

@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "flows/open_failure.h"
 #include "codecs/png_codec.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
@@ -107,7 +108,7 @@ core::DecodedFamily decodeKind(core::Bytes bytes, std::string_view path) {
     if (!format && f.lastResort && f.byText(bytes)) format = &f;
   if (format) return format->decode(bytes, path);
   core::DecodedFamily family;
-  family.say(6422, std::string(path));
+  family.say(core::msg::kUnsupportedFile, std::string(path));
   return family;
 }
 
@@ -131,7 +132,7 @@ core::DecodedFamily readIconFile(const std::string& path) {
   if (const int reason = core::openFailureMessage(path))
     family.say(reason, path);
   else
-    family.say(format ? format->unopenedMessage : rawElementOfKind(kind) ? 1041 : 6422, path);
+    family.say(format ? format->unopenedMessage : rawElementOfKind(kind) ? core::msg::kFileNotOpened : core::msg::kUnsupportedFile, path);
   return family;
 }
 
@@ -140,8 +141,8 @@ void openIconFile(core::CommandContext& ctx, const std::string& path) {
 }
 
 std::optional<std::string> askFileToImport(core::CommandContext& ctx) {
-  core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6420, 6419, 6425, 6421);
-  dialog.filter = withSvgFilter(dialog.filter, ctx.langOffset);
+  core::FileDialogRequest dialog = core::dialogFromStrings(ctx.language, 6420, 6419, 6425, 6421);
+  dialog.filter = withSvgFilter(dialog.filter, ctx.language);
   if (ctx.settings) dialog.initialDirectory = ctx.settings->readLastDir(std::string());
   std::optional<std::string> path = ctx.prompter.askOpenPath(dialog);
   if (!path || path->empty()) return std::nullopt;

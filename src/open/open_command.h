@@ -46,16 +46,16 @@ int sniffKind(core::Bytes head, std::uint64_t length);
 int sniffFileKind(const std::filesystem::path& path);
 
 // What the file's bytes hold, read by the reader of its kind: the content's kind, else the
-// extension's; message 6422 naming `path` for a file of no known kind (a file named .ico, .icns
-// or .hqx that does not begin as one is of none), 7100 for one that was not read whole, 7101
+// extension's; message kUnsupportedFile naming `path` for a file of no known kind (a file named .ico, .icns
+// or .hqx that does not begin as one is of none), kDamagedFile for one that was not read whole, kNoPictureRead
 // for one that gave neither a picture nor a message.
 core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path);
 
 // What the file holds, read without the board (so that it may run away from the window's
 // thread): the files of an .iconset folder (see iconset.h); decodeIconFile's family; or the
 // message of a file that cannot be read: its reason when the system gives one (missing, a folder,
-// permission denied), else that of the reader its extension names: 6422 for bitmaps, JPEG, PNG
-// and unknown kinds, 1041 for the others.
+// permission denied), else that of the reader its extension names: kUnsupportedFile for bitmaps, JPEG, PNG
+// and unknown kinds, kFileNotOpened for the others.
 core::DecodedFamily readIconFile(const std::string& path);
 
 // readIconFile's family put on the board.

@@ -20,7 +20,7 @@ bool present(const fs::path& path) {
 }
 
 core::Outcome refuse(core::CommandContext& ctx, const Encoded& encoded) {
-  if (encoded.message) core::showMessage(ctx.prompter, ctx.langOffset, encoded.message, encoded.messageArg);
+  if (encoded.message) core::showMessage(ctx.prompter, ctx.language, encoded.message, encoded.messageArg);
   return core::Outcome::Refused;
 }
 
@@ -31,14 +31,14 @@ core::Outcome writeFiles(core::CommandContext& ctx, Target target, const std::st
     const auto there = [](const auto& p) { return present(p); };
     const bool holds = std::any_of(encoded.files.begin(), encoded.files.end(), [&](const OutputFile& f) { return there(f.path); }) ||
                        std::any_of(encoded.stale.begin(), encoded.stale.end(), there);
-    if (holds && !core::askOverwrite(ctx.prompter, ctx.langOffset, path)) return core::Outcome::Cancelled;
+    if (holds && !core::askOverwrite(ctx.prompter, ctx.language, path)) return core::Outcome::Cancelled;
   } else if (target == Target::Folder && (!fs::create_directory(path, ec) || ec)) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path);
+    core::showFileError(ctx.prompter, ctx.language, path);
     return core::Outcome::Failed;
   }
   if (target == Target::Tree) {
     const auto first = std::find_if(encoded.files.begin(), encoded.files.end(), [](const OutputFile& f) { return present(f.path); });
-    if (first != encoded.files.end() && !core::askOverwrite(ctx.prompter, ctx.langOffset, first->path))
+    if (first != encoded.files.end() && !core::askOverwrite(ctx.prompter, ctx.language, first->path))
       return core::Outcome::Cancelled;
   }
   core::Outcome outcome = core::Outcome::Written;
@@ -50,7 +50,7 @@ core::Outcome writeFiles(core::CommandContext& ctx, Target target, const std::st
   for (const OutputFile& file : encoded.files) {
     if (target == Target::Tree) fs::create_directories(fs::path(file.path).parent_path(), ec);
     if (!core::replaceFileContents(file.path, file.bytes)) {
-      core::showFileError(ctx.prompter, ctx.langOffset, file.path);
+      core::showFileError(ctx.prompter, ctx.language, file.path);
       outcome = core::Outcome::Failed;
     }
   }
@@ -63,7 +63,7 @@ core::Outcome writeFiles(core::CommandContext& ctx, Target target, const std::st
 EncodeRequest requestOf(const core::CommandContext& ctx) {
   EncodeRequest request;
   request.slot = ctx.board.selected();
-  request.langOffset = ctx.langOffset;
+  request.language = ctx.language;
   request.commandLine = ctx.commandLine;
   request.timeZoneShift = ctx.timeZoneShift;
   return request;
@@ -78,7 +78,7 @@ core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format
   if (askPath) {
     core::FileDialogRequest dialog;
     if (encoder.dialog[0])
-      dialog = core::dialogFromStrings(ctx.langOffset, encoder.dialog[0], encoder.dialog[1], encoder.dialog[2],
+      dialog = core::dialogFromStrings(ctx.language, encoder.dialog[0], encoder.dialog[1], encoder.dialog[2],
                                        encoder.dialog[3]);
     if (!format.initialName.empty()) dialog.initialName = std::string(format.initialName);
     const std::optional<std::string> chosen = ctx.prompter.askSavePath(dialog);
@@ -87,12 +87,12 @@ core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format
   }
   if (format.finalPath) request.path = format.finalPath(request.path);
   if (format.target == Target::File && core::fileExists(request.path) &&
-      !core::askOverwrite(ctx.prompter, ctx.langOffset, request.path))
+      !core::askOverwrite(ctx.prompter, ctx.language, request.path))
     return core::Outcome::Cancelled;
   const Encoded encoded = encoder.encode(ctx.board, request);
   if (encoded.result == Encoded::Refused) return refuse(ctx, encoded);
   if (encoded.result == Encoded::Failed) {
-    core::showFileError(ctx.prompter, ctx.langOffset, encoded.failedPath.empty() ? request.path : encoded.failedPath);
+    core::showFileError(ctx.prompter, ctx.language, encoded.failedPath.empty() ? request.path : encoded.failedPath);
     return core::Outcome::Failed;
   }
   if (format.target == Target::File) return core::writeOutput(ctx, request.path, encoded.files.at(0).bytes);

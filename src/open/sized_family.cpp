@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codecs/png_codec.h"
+#include "core/messages.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
 #include "win/ico_writer.h"
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSizesMissing = 7400;
 
 int sideOf(core::SlotId id) { return core::controlSize(id).width; }
 
@@ -60,7 +60,7 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
 Encoded icoOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing, bool everySize,
                    const std::string& path) {
   MadeSizes made = makeSizes(board, sizes, drawing);
-  if (everySize && !made.missing.empty()) return Encoded::refused(kSizesMissing, made.missing);
+  if (everySize && !made.missing.empty()) return Encoded::refused(core::msg::kSizesMissing, made.missing);
   if (made.pictures.empty()) return Encoded::refused();
   return Encoded::file(path, win::writeIcoPictures(made.pictures));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "core/slots.h"
 #include "core/string_table.h"
 
@@ -18,8 +19,6 @@ namespace vexilo::open {
 
 namespace {
 
-constexpr int kUnsupportedFile = 6422;
-constexpr int kSvgFilter = 7407;
 constexpr std::size_t kSniffBytes = 4096;
 // A drawing's width and height in pixels: above zero, at most this, and this far from square.
 constexpr double kMaxSide = 1e6;
@@ -267,11 +266,11 @@ bool hasSvgExtension(std::string_view path) {
   return extension == ".svg" || extension == ".svgz";
 }
 
-std::string withSvgFilter(std::string filter, int langOffset) {
+std::string withSvgFilter(std::string filter, core::Language language) {
   std::vector<std::size_t> bars;
   for (std::size_t at = filter.find('|'); at != std::string::npos; at = filter.find('|', at + 1)) bars.push_back(at);
   if (bars.size() < 3) return filter;
-  filter.insert(bars[bars.size() - 2] + 1, core::loadLocalString(kSvgFilter, langOffset) + "|");
+  filter.insert(bars[bars.size() - 2] + 1, core::loadLocalString(core::msg::kSvgFilter, language) + "|");
   filter.insert(bars[1], ";*.svg;*.svgz");
   return filter;
 }
@@ -383,7 +382,7 @@ core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path) {
     made.emplace_back(*id, std::move(picture));
   }
   if (!drawing) {
-    family.say(kUnsupportedFile, std::string(path));
+    family.say(core::msg::kUnsupportedFile, std::string(path));
     return family;
   }
   // The mini icon: the top twelve rows of the 16-pixel rendering.

@@ -32,8 +32,8 @@ bool looksLikeSvg(core::Bytes bytes);
 bool hasSvgExtension(std::string_view path);
 
 // An open dialog's filter ("Name|patterns|Name|patterns...") with SVG drawings added to its
-// first list of patterns and as a pair of their own (string 7407) before its last pair.
-std::string withSvgFilter(std::string filter, int langOffset);
+// first list of patterns and as a pair of their own (string kSvgFilter) before its last pair.
+std::string withSvgFilter(std::string filter, core::Language language);
 
 class SvgDrawing {
  public:
@@ -63,7 +63,7 @@ class SvgDrawing {
 
 // File > Import of an SVG document: every square colour slot from ic16 to ic1024 and ic12 (the
 // top rows of the 16-pixel rendering) offered the rendering at its size, with its alpha as the
-// 8-bit mask, each only to fill a slot that is empty. Message 6422 naming `path` when refused.
+// 8-bit mask, each only to fill a slot that is empty. Message kUnsupportedFile naming `path` when refused.
 core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path);
 
 }  // namespace vexilo::open

@@ -10,22 +10,16 @@
 #include <utility>
 
 #include "flows/help.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "ui/resources.h"
 
 namespace vexilo::ui {
 namespace {
 
-constexpr int kHelpTip = 1047;
-constexpr int kOkText = 1049;
-constexpr int kCaption = 1054;
-constexpr int kTitle = 1055;
-constexpr int kMaker = 1056;
-constexpr int kSendMail = 1059;
-constexpr int kVisitSite = 1060;
 
-QString localText(int id, int langOffset) {
-  return QString::fromStdString(core::loadLocalString(id, langOffset));
+QString localText(int id, core::Language language) {
+  return QString::fromStdString(core::loadLocalString(id, language));
 }
 
 // Rounded like the system's own conversion (halves away from zero).
@@ -64,18 +58,18 @@ QPoint centredOver(const QRect& owner, const QSize& box, const QSize& screen) {
           place(owner.top(), owner.height(), box.height(), screen.height())};
 }
 
-AboutBox::AboutBox(int langOffset, std::string helpPath, core::HelpViewer& help,
+AboutBox::AboutBox(core::Language language, std::string helpPath, core::HelpViewer& help,
                    UrlOpener openUrl, QWidget* owner)
     : QDialog(owner,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                   Qt::MSWindowsFixedSizeDialogHint),
-      langOffset_(langOffset),
+      language_(language),
       helpPath_(std::move(helpPath)),
       help_(help),
       openUrl_(std::move(openUrl)) {
   initResources();
   setObjectName(QStringLiteral("AboutBox"));
-  setWindowTitle(localText(kCaption, langOffset));
+  setWindowTitle(localText(core::msg::kAboutCaption, language));
   QFont face = font();
   face.setPixelSize(11);  // 8 points at 96 dpi, the size the layout was drawn in
   setFont(face);
@@ -110,19 +104,19 @@ AboutBox::AboutBox(int langOffset, std::string helpPath, core::HelpViewer& help,
   };
 
   frame("frame1", 9, 4, 180, 52);
-  label("ctl110", localText(kTitle, langOffset), 13, 9, 171, 19);
-  QLabel* version = label("ctl112", QString::fromStdString(core::versionText(langOffset)), 15,
+  label("ctl110", localText(core::msg::kAboutTitle, language), 13, 9, 171, 19);
+  QLabel* version = label("ctl112", QString::fromStdString(core::versionText(language)), 15,
                           33, 169, 20);
   version->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   version->setAlignment(Qt::AlignCenter);
   frame("frame2", 9, 63, 180, 66);
-  label("ctl111", localText(kMaker, langOffset), 15, 67, 168, 42);
+  label("ctl111", localText(core::msg::kAboutMaker, language), 15, 67, 168, 42);
 
-  QPushButton* mail = button("ctl113", localText(kSendMail, langOffset), 16, 112, 80, 12);
+  QPushButton* mail = button("ctl113", localText(core::msg::kSendMailButton, language), 16, 112, 80, 12);
   connect(mail, &QPushButton::clicked, this, [this] {
     if (openUrl_) openUrl_(QUrl(QString::fromStdString(core::supportMailUrl())));
   });
-  QPushButton* site = button("ctl114", localText(kVisitSite, langOffset), 104, 112, 80, 12);
+  QPushButton* site = button("ctl114", localText(core::msg::kVisitSiteButton, language), 104, 112, 80, 12);
   connect(site, &QPushButton::clicked, this, [this] {
     if (openUrl_) openUrl_(QUrl(QString::fromUtf8(core::kWebSite.data(), core::kWebSite.size())));
   });
@@ -130,12 +124,12 @@ AboutBox::AboutBox(int langOffset, std::string helpPath, core::HelpViewer& help,
   QPushButton* helpButton = button("ctl141", QString(), 197, 5, 38, 36);
   helpButton->setIcon(QIcon(QStringLiteral(":/vexilo/about.png")));
   helpButton->setIconSize(helpButton->size() - QSize(6, 6));
-  helpButton->setToolTip(localText(kHelpTip, langOffset));
+  helpButton->setToolTip(localText(core::msg::kHelpTip, language));
   connect(helpButton, &QPushButton::clicked, this, [this] {
-    if (!helpPath_.empty()) help_.showContext(helpPath_, core::kAboutHelpContext + langOffset_);
+    if (!helpPath_.empty()) help_.showContext(helpPath_, core::helpContext(core::kAboutHelpContext, language_));
   });
 
-  QPushButton* ok = button("ctl101", localText(kOkText, langOffset), 155, 133, 80, 14);
+  QPushButton* ok = button("ctl101", localText(core::msg::kOkButton, language), 155, 133, 80, 14);
   ok->setDefault(true);
   ok->setFocus();
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -38,9 +38,9 @@ class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  // Texts are looked up now, in the language of langOffset. An empty helpPath makes the help
+  // Texts are looked up now, in the language of language. An empty helpPath makes the help
   // button do nothing.
-  AboutBox(int langOffset, std::string helpPath, core::HelpViewer& help, UrlOpener openUrl,
+  AboutBox(core::Language language, std::string helpPath, core::HelpViewer& help, UrlOpener openUrl,
            QWidget* owner = nullptr);
 
   // Shows the box modally, centred over `ownerRect` on a screen of `screen` size.
@@ -52,7 +52,7 @@ class AboutBox : public QDialog {
  private:
   QRect ownerRect_;
   QSize screen_;
-  int langOffset_;
+  core::Language language_;
   std::string helpPath_;
   core::HelpViewer& help_;
   UrlOpener openUrl_;

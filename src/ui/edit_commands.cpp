@@ -5,6 +5,7 @@
 #include "flows/edit_commands.h"
 #include "flows/interaction.h"
 #include "flows/menu_state.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "imageops/colour_depth.h"
 #include "imageops/premultiply.h"
@@ -63,7 +64,7 @@ void installEditCommands(MainWindow& window) {
     core::wipeOut(board(), w->shownTab());
     // An empty board is nothing to save (closing then asks nothing); pictures left elsewhere are.
     if (core::holdsSavedPictures(board()))
-      w->showStatus(QString::fromStdString(core::loadLocalString(7556, w->langOffset())));
+      w->showStatus(QString::fromStdString(core::loadLocalString(core::msg::kOtherTabsHoldPictures, w->language())));
   });
 
   using imageops::Turn;
@@ -91,7 +92,7 @@ void installEditCommands(MainWindow& window) {
     const int count = imageops::countSlotColours(board(), popup());
     if (count == 0) return;
     core::CommandContext ctx = w->context();
-    core::showMessage(ctx.prompter, ctx.langOffset, 6101, std::to_string(count));
+    core::showMessage(ctx.prompter, ctx.language, core::msg::kColourCount, std::to_string(count));
   });
   w->setCommand(Command::Premultiply, [=] { imageops::premultiplySlot(board(), popup()); });
   w->setCommand(Command::Demultiply, [=] { imageops::unpremultiplySlot(board(), popup()); });

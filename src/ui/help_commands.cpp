@@ -6,6 +6,7 @@
 
 #include "flows/help.h"
 #include "flows/interaction.h"
+#include "core/messages.h"
 #include "ui/main_window.h"
 #include "ui/printing.h"
 
@@ -45,19 +46,19 @@ void installHelpCommands(MainWindow& window, core::HelpViewer& help, HelpHooks h
   const UrlOpener openUrl = [w, desktop](const QUrl& url) {
     if (desktop(url)) return true;
     core::CommandContext ctx = w->context();
-    core::showMessage(ctx.prompter, ctx.langOffset, 1061, url.toString().toStdString());
+    core::showMessage(ctx.prompter, ctx.language, core::msg::kNoBrowser, url.toString().toStdString());
     return false;
   };
   QPrinter* printer = hooks.printer ? hooks.printer : &keptPrinter(window);
 
-  w->setCommand(Command::HelpTopics, [w, viewer] { core::showHelpTopics(*viewer, w->helpPath(), w->langOffset()); });
+  w->setCommand(Command::HelpTopics, [w, viewer] { core::showHelpTopics(*viewer, w->helpPath(), w->language()); });
   w->setCommand(Command::HelpSearch, [w, viewer] { core::showHelpSearch(*viewer, w->helpPath()); });
   w->setCommand(Command::HelpIndex, [w, viewer] { core::showHelpIndex(*viewer, w->helpPath()); });
   w->setCommand(Command::OnlineSupport, [w, openUrl] {
-    openUrl(QUrl(QString::fromStdString(core::supportPageUrl(w->langOffset()))));
+    openUrl(QUrl(QString::fromStdString(core::supportPageUrl(w->language()))));
   });
   w->setCommand(Command::About, [w, viewer, openUrl] {
-    AboutBox box(w->langOffset(), w->helpPath(), *viewer, openUrl, w);
+    AboutBox box(w->language(), w->helpPath(), *viewer, openUrl, w);
     box.run(w->mainRect(), screenSize(*w));
   });
   w->setCommand(Command::Print, [w, printer] { printWindow(*w, *printer); });

@@ -18,6 +18,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "flows/commands.h"
+#include "flows/help.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 
 namespace vexilo::ui {
@@ -69,13 +72,13 @@ QString workingCollection(const QString& shipped) {
   return copy;
 }
 
-QString text(int id, int langOffset) {
-  return QString::fromStdString(core::loadLocalString(id, langOffset)).remove('&');
+QString text(int id, core::Language language) {
+  return QString::fromStdString(core::loadLocalString(id, language)).remove('&');
 }
 
 }  // namespace
 
-HelpWindow::HelpWindow(const QString& collection, int langOffset)
+HelpWindow::HelpWindow(const QString& collection, core::Language language)
     : QWidget(nullptr, Qt::Window),
       collection_(collection),
       engine_(std::make_unique<QHelpEngine>(workingCollection(collection))) {
@@ -133,7 +136,7 @@ HelpWindow::HelpWindow(const QString& collection, int langOffset)
   });
   connect(searchEngine, &QHelpSearchEngine::searchingFinished, this, [this](int hits) { emit searched(hits); });
   searchEngine->reindexDocumentation();
-  setLanguage(langOffset);
+  setLanguage(language);
 }
 
 HelpWindow::~HelpWindow() = default;
@@ -141,11 +144,11 @@ HelpWindow::~HelpWindow() = default;
 QTextBrowser& HelpWindow::browser() { return *findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")); }
 QTabWidget& HelpWindow::tabs() { return *findChild<QTabWidget*>(QStringLiteral("HelpTabs")); }
 
-void HelpWindow::setLanguage(int langOffset) {
-  setWindowTitle(text(6543, langOffset) + QStringLiteral(" – Vexilo"));
-  tabs().setTabText(Contents, text(6543, langOffset));
-  tabs().setTabText(Index, text(6545, langOffset));
-  tabs().setTabText(Search, text(6546, langOffset));
+void HelpWindow::setLanguage(core::Language language) {
+  setWindowTitle(text(core::commandInfo(core::Command::HelpTopics).caption, language) + QStringLiteral(" – Vexilo"));
+  tabs().setTabText(Contents, text(core::commandInfo(core::Command::HelpTopics).caption, language));
+  tabs().setTabText(Index, text(core::commandInfo(core::Command::HelpIndex).caption, language));
+  tabs().setTabText(Search, text(core::commandInfo(core::Command::HelpSearch).caption, language));
 }
 
 void HelpWindow::showPage(const QUrl& url) { browser().setSource(url); }
@@ -182,13 +185,13 @@ void HelpWindow::runSearch() {
   if (indexed_) engine_->searchEngine()->search(engine_->searchEngine()->queryWidget()->searchInput());
 }
 
-QtHelpViewer::QtHelpViewer(std::function<int()> langOffset) : langOffset_(std::move(langOffset)) {}
+QtHelpViewer::QtHelpViewer(std::function<core::Language()> language) : language_(std::move(language)) {}
 
 QtHelpViewer::~QtHelpViewer() { delete window_.data(); }
 
 HelpWindow& QtHelpViewer::windowFor(const std::string& helpPath) {
   const QString collection = QString::fromStdString(helpPath);
-  const int lang = langOffset_ ? langOffset_() : 0;
+  const core::Language lang = language_ ? language_() : core::Language::English;
   if (window_ && window_->collection() != collection) delete window_.data();
   if (!window_) window_ = new HelpWindow(collection, lang);
   window_->setLanguage(lang);
@@ -214,7 +217,7 @@ void QtHelpViewer::showContext(const std::string& helpPath, int context) {
 void QtHelpViewer::showIndex(const std::string& helpPath) {
   HelpWindow& w = windowFor(helpPath);
   w.showTab(HelpWindow::Index);
-  w.showContext(998 + (langOffset_ ? langOffset_() : 0));
+  w.showContext(core::helpContext(core::kHelpTopicsContext, language_ ? language_() : core::Language::English));
 }
 
 void QtHelpViewer::showSearch(const std::string& helpPath, const std::string& query) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "flows/interaction.h"
+#include "core/string_table.h"
 
 class QHelpEngine;
 class QTabWidget;
@@ -23,7 +24,7 @@ class HelpWindow : public QWidget {
   // Tabs in the window's order.
   enum Tab { Contents, Index, Search };
 
-  HelpWindow(const QString& collection, int langOffset);
+  HelpWindow(const QString& collection, core::Language language);
   ~HelpWindow() override;
 
   const QString& collection() const { return collection_; }
@@ -36,7 +37,7 @@ class HelpWindow : public QWidget {
   void showTab(Tab tab);
   // Puts the words in the search box and runs the search once the index is made.
   void search(const QString& words);
-  void setLanguage(int langOffset);
+  void setLanguage(core::Language language);
 
  signals:
   // Every search that has run, with the number of pages found.
@@ -55,7 +56,7 @@ class HelpWindow : public QWidget {
 // The help viewer of the window program: one help window per collection, kept for the run.
 class QtHelpViewer : public core::HelpViewer {
  public:
-  explicit QtHelpViewer(std::function<int()> langOffset = {});
+  explicit QtHelpViewer(std::function<core::Language()> language = {});
   ~QtHelpViewer() override;
   void showContext(const std::string& helpPath, int context) override;
   void showIndex(const std::string& helpPath) override;
@@ -66,7 +67,7 @@ class QtHelpViewer : public core::HelpViewer {
  private:
   HelpWindow& windowFor(const std::string& helpPath);
 
-  std::function<int()> langOffset_;
+  std::function<core::Language()> language_;
   QPointer<HelpWindow> window_;
 };
 

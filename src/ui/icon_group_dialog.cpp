@@ -16,6 +16,7 @@
 
 #include "core/file_io.h"
 #include "core/mask_alpha.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "ui/checkerboard.h"
 
@@ -23,7 +24,7 @@ namespace vexilo::ui {
 
 namespace {
 
-QString text(int id, int langOffset) { return QString::fromStdString(core::loadLocalString(id, langOffset)); }
+QString text(int id, core::Language language) { return QString::fromStdString(core::loadLocalString(id, language)); }
 
 constexpr int kPreviewSide = 48;
 
@@ -53,13 +54,13 @@ QIcon preview(core::Bytes file, const win::IconGroup& group) {
 
 }  // namespace
 
-IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGroup>& groups, int langOffset,
+IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGroup>& groups, core::Language language,
                                  QWidget* parent)
     : QDialog(parent) {
   setObjectName("IconGroups");
-  setWindowTitle(text(7220, langOffset));
+  setWindowTitle(text(core::msg::kIconGroupTitle, language));
   auto* layout = new QVBoxLayout(this);
-  auto* label = new QLabel(text(7221, langOffset), this);
+  auto* label = new QLabel(text(core::msg::kIconGroupQuestion, language), this);
   label->setWordWrap(true);
   layout->addWidget(label);
   list_ = new QListWidget(this);
@@ -67,12 +68,12 @@ IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGr
   list_->setIconSize(QSize(kPreviewSide, kPreviewSide));
   label->setBuddy(list_);
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    QString caption = text(7222, langOffset).arg(QString::fromStdString(win::groupLabel(groups[k])));
-    if (k == 0) caption += QStringLiteral(" ") + text(7223, langOffset);
+    QString caption = text(core::msg::kIconGroupItem, language).arg(QString::fromStdString(win::groupLabel(groups[k])));
+    if (k == 0) caption += QStringLiteral(" ") + text(core::msg::kShownByWindows, language);
     caption += '\n' + QString::fromStdString(win::groupSizes(groups[k]));
     list_->addItem(new QListWidgetItem(preview(file, groups[k]), caption));
   }
-  list_->addItem(text(7224, langOffset));
+  list_->addItem(text(core::msg::kAllIconGroups, language));
   list_->setCurrentRow(0);
   // The list as large as its rows, so that no group's sizes need scrolling to be read; only a
   // file of hundreds of groups lets the rows scroll, below two thirds of the screen.
@@ -86,8 +87,8 @@ IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGr
   list_->setMinimumSize(list_->sizeHintForColumn(0) + frame + scrollBar, std::min(rows, tallest) + frame);
   layout->addWidget(list_, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(text(1049, langOffset));
-  buttons->button(QDialogButtonBox::Cancel)->setText(text(7225, langOffset));
+  buttons->button(QDialogButtonBox::Ok)->setText(text(core::msg::kOkButton, language));
+  buttons->button(QDialogButtonBox::Cancel)->setText(text(core::msg::kCancelAccelerated, language));
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -100,7 +101,7 @@ std::optional<std::size_t> IconGroupDialog::choice() const {
   return static_cast<std::size_t>(row);
 }
 
-GroupAnswer askIconGroupOf(const std::string& path, int langOffset, QWidget* parent, core::DecodedFamily& family) {
+GroupAnswer askIconGroupOf(const std::string& path, core::Language language, QWidget* parent, core::DecodedFamily& family) {
   // Only a regular file that begins as an executable does is read here (a pipe would wait).
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return GroupAnswer::NotAsked;
@@ -111,7 +112,7 @@ GroupAnswer askIconGroupOf(const std::string& path, int langOffset, QWidget* par
   if (!bytes) return GroupAnswer::NotAsked;
   const std::vector<win::IconGroup> groups = win::listIconGroups(*bytes);
   if (groups.size() < 2) return GroupAnswer::NotAsked;
-  IconGroupDialog dialog(*bytes, groups, langOffset, parent);
+  IconGroupDialog dialog(*bytes, groups, language, parent);
   if (dialog.exec() != QDialog::Accepted) return GroupAnswer::Cancelled;
   const auto choice = dialog.choice();
   if (!choice) return GroupAnswer::NotAsked;

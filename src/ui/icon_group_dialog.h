@@ -19,7 +19,7 @@ namespace vexilo::ui {
 class IconGroupDialog : public QDialog {
   Q_OBJECT
  public:
-  IconGroupDialog(core::Bytes file, const std::vector<win::IconGroup>& groups, int langOffset, QWidget* parent);
+  IconGroupDialog(core::Bytes file, const std::vector<win::IconGroup>& groups, core::Language language, QWidget* parent);
   // The group chosen (an index into the groups), or none for all of them.
   std::optional<std::size_t> choice() const;
   QListWidget* list() const { return list_; }
@@ -33,6 +33,6 @@ enum class GroupAnswer { NotAsked, Chosen, Cancelled };
 // The question, asked only of an executable with more than one icon group: Chosen puts the
 // chosen group's pictures in `family`; NotAsked (other files, or "All groups") leaves the file
 // to be read whole.
-GroupAnswer askIconGroupOf(const std::string& path, int langOffset, QWidget* parent, core::DecodedFamily& family);
+GroupAnswer askIconGroupOf(const std::string& path, core::Language language, QWidget* parent, core::DecodedFamily& family);
 
 }  // namespace vexilo::ui

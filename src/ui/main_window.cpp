@@ -37,6 +37,7 @@
 #include "flows/edit_commands.h"
 #include "core/file_helpers.h"
 #include "flows/help_path.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "flows/unsaved_changes.h"
 #include "imageops/all_sizes.h"
@@ -74,8 +75,8 @@ constexpr int kProgressDelayMs = 500;
 constexpr int kPageHeight = 390;
 constexpr int kStatusHeight = 19;
 
-QString text(int id, int langOffset) {
-  return QString::fromStdString(core::loadLocalString(id, langOffset));
+QString text(int id, core::Language language) {
+  return QString::fromStdString(core::loadLocalString(id, language));
 }
 
 void paint(QWidget* w, const QColor& colour) {
@@ -124,7 +125,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
     prompter_ = prompter;
   } else {
     ownPrompter_ = std::make_unique<QtPrompter>(
-        this, [this] { return langOffset_; }, [this] { return helpPath_; }, help_);
+        this, [this] { return language_; }, [this] { return helpPath_; }, help_);
     prompter_ = ownPrompter_.get();
   }
   savePrompter_ = std::make_unique<SaveDefaultsPrompter>(*prompter_, settings_, lastImported_);
@@ -212,8 +213,8 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand(Command::Quit, [this] { close(); });
   setCommand(Command::Undo, [this] { history_.undo(board_); });
   setCommand(Command::Redo, [this] { history_.redo(board_); });
-  setCommand(Command::UseEnglish, [this] { switchLanguage(core::kEnglish); });
-  setCommand(Command::UseFrench, [this] { switchLanguage(core::kFrench); });
+  setCommand(Command::UseEnglish, [this] { switchLanguage(core::Language::English); });
+  setCommand(Command::UseFrench, [this] { switchLanguage(core::Language::French); });
   static_assert(core::reopenItem(core::RecentMenu::kItems - 1) == Command::Reopen5);
   for (int k = 0; k < core::RecentMenu::kItems; ++k) setCommand(core::reopenItem(k), [this, k] { reopen(k); });
 
@@ -346,12 +347,12 @@ void MainWindow::connectView(SlotView* view) {
 
 void MainWindow::viewSlot(SlotId id) {
   if (!viewer_) viewer_ = new PictureViewer(board_, this);
-  viewer_->showSlot(id, langOffset_);
+  viewer_->showSlot(id, language_);
 }
 
 void MainWindow::viewSource() {
   if (!viewer_) viewer_ = new PictureViewer(board_, this);
-  viewer_->showSource(langOffset_);
+  viewer_->showSource(language_);
 }
 
 QAction* MainWindow::addItem(QMenu* menu, Command command) {
@@ -645,8 +646,8 @@ core::Outcome MainWindow::runSave(const std::function<core::Outcome(core::Comman
     } else {
       bytes = std::filesystem::file_size(path, ec);
     }
-    const QLocale locale(langOffset_ == core::kFrench ? QLocale::French : QLocale::English);
-    showStatus(text(7554, langOffset_)
+    const QLocale locale(language_ == core::Language::French ? QLocale::French : QLocale::English);
+    showStatus(text(core::msg::kSavedStatus, language_)
                    .arg(QString::fromStdString(path.filename().string()), locale.toString(qulonglong(bytes))));
   }
   return outcome;
@@ -682,8 +683,8 @@ void MainWindow::startUp() {
     move(frame.topLeft());
   }
   settings_.chooseRoot();
-  langOffset_ = core::defaultLanguage(languages_.user, languages_.system);
-  langOffset_ = settings_.readLanguage(langOffset_);
+  language_ = core::defaultLanguage(languages_.user, languages_.system);
+  language_ = settings_.readLanguage(language_);
   hintsInstalled_ = true;
   action(Command::Quit)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   mainRect_ = frameGeometry();
@@ -693,7 +694,7 @@ void MainWindow::startUp() {
   selectSlot(SlotId::ic128);
   views_[at(SlotId::ic128)]->setFocus(Qt::OtherFocusReason);
   board_.resetPasteboard();
-  helpPath_ = core::buildHelpPath(QCoreApplication::applicationFilePath().toStdString(), langOffset_);
+  helpPath_ = core::buildHelpPath(QCoreApplication::applicationFilePath().toStdString(), language_);
   applyLanguage();
   refresh();
 }
@@ -703,7 +704,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  settings_.writeLanguage(langOffset_);
+  settings_.writeLanguage(language_);
   event->accept();
 }
 
@@ -753,18 +754,18 @@ void MainWindow::applyLanguage() {
   for (const core::CommandInfo& label : core::kCommands) {
     QAction* item = action(label.command);
     if (!item || !label.caption) continue;
-    QString caption = text(label.caption, langOffset_);
+    QString caption = text(label.caption, language_);
     if (label.command == Command::SaveMenu) caption += QStringLiteral("\tCtrl+S");
     item->setText(caption);
-    item->setStatusTip(label.hint ? text(label.hint, langOffset_) : QString());
+    item->setStatusTip(label.hint ? text(label.hint, language_) : QString());
   }
-  pageMain_->setTabText(0, text(6401, langOffset_));
-  pageMain_->setTabText(1, text(6400, langOffset_));
-  pageMain_->setTabText(2, text(6402, langOffset_));
-  pageMain_->setTabText(3, text(6407, langOffset_));
-  pagePal_->setTabText(0, text(6403, langOffset_));
-  pagePal_->setTabText(1, text(6404, langOffset_));
-  pagePal_->setTabText(2, text(6405, langOffset_));
+  pageMain_->setTabText(0, text(core::msg::kIconariaTab, language_));
+  pageMain_->setTabText(1, text(core::msg::kPasteboardTab, language_));
+  pageMain_->setTabText(2, text(core::msg::kPalettesTab, language_));
+  pageMain_->setTabText(3, text(core::msg::kLargeSizesTab, language_));
+  pagePal_->setTabText(0, text(core::msg::kColours16Tab, language_));
+  pagePal_->setTabText(1, text(core::msg::kIconPaletteTab, language_));
+  pagePal_->setTabText(2, text(core::msg::kColours256Tab, language_));
   // Captions shortened to fit the window's width show whole as their tips.
   for (QTabWidget* pages : {pageMain_, pagePB_, pagePal_, pageLarge_})
     for (int k = 0; k < pages->count(); ++k) pages->setTabToolTip(k, pages->tabText(k));
@@ -773,11 +774,11 @@ void MainWindow::applyLanguage() {
   refresh();
 }
 
-void MainWindow::switchLanguage(int offset) {
-  if (offset == langOffset_) return;
-  langOffset_ = offset;
-  settings_.writeLanguage(langOffset_);  // now, not only at a normal quit
-  helpPath_ = core::buildHelpPath(QCoreApplication::applicationFilePath().toStdString(), langOffset_);
+void MainWindow::switchLanguage(core::Language language) {
+  if (language == language_) return;
+  language_ = language;
+  settings_.writeLanguage(language_);  // now, not only at a normal quit
+  helpPath_ = core::buildHelpPath(QCoreApplication::applicationFilePath().toStdString(), language_);
   applyLanguage();
 }
 
@@ -807,7 +808,7 @@ void MainWindow::reopen(int item) {
   if (!path) return;
   std::error_code ec;
   if (!std::filesystem::exists(*path, ec)) {  // gone since: say so, and offer to forget it
-    if (prompter_->askYesNo(core::formatMessage(core::loadLocalString(7110, langOffset_), *path))) {
+    if (prompter_->askYesNo(core::formatMessage(core::loadLocalString(core::msg::kRecentFileGone, language_), *path))) {
       settings_.removeRecentFile(*path, recent_);
       showRecentMenu();
     }
@@ -819,7 +820,7 @@ void MainWindow::reopen(int item) {
 void MainWindow::openIconFile(const std::string& path) {
   showPath(QString::fromStdString(path));
   core::DecodedFamily group;
-  const GroupAnswer answer = askIconGroupOf(path, langOffset_, this, group);
+  const GroupAnswer answer = askIconGroupOf(path, language_, this, group);
   if (answer == GroupAnswer::Cancelled) return;
   // The file is read away from this thread; a reading that lasts shows the bar at the foot of
   // the board, moving to and fro, until the pictures come.
@@ -852,11 +853,11 @@ void MainWindow::openIconFile(const std::string& path) {
     pageMain_->setCurrentIndex(static_cast<int>(shown->tab));
     if (shown->sourceAlone) {
       const core::Bitmap& source = *board_.sourcePicture();
-      showStatus(text(7552, langOffset_).arg(source.width()).arg(source.height()));
+      showStatus(text(core::msg::kSourcePictureKept, language_).arg(source.width()).arg(source.height()));
       viewSource();
     }
   } else if (family.messages.empty()) {
-    showStatus(text(7553, langOffset_));
+    showStatus(text(core::msg::kNothingNew, language_));
   }
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
@@ -906,7 +907,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 core::CommandContext MainWindow::context() {
-  return core::CommandContext{board_, *savePrompter_, langOffset_, &settings_, &progressSink_, timeZoneShift_};
+  return core::CommandContext{board_, *savePrompter_, language_, &settings_, &progressSink_, timeZoneShift_};
 }
 
 core::MainTab MainWindow::shownTab() const {
@@ -944,8 +945,8 @@ void MainWindow::onFileMenu() { applyStates(core::fileMenuStates(menuInput())); 
 void MainWindow::onEditMenu() { updateEditItems(); }
 
 void MainWindow::onLanguageMenu() {
-  action(Command::UseEnglish)->setChecked(langOffset_ == core::kEnglish);
-  action(Command::UseFrench)->setChecked(langOffset_ == core::kFrench);
+  action(Command::UseEnglish)->setChecked(language_ == core::Language::English);
+  action(Command::UseFrench)->setChecked(language_ == core::Language::French);
 }
 
 void MainWindow::preparePopup(SlotId id) {
@@ -1005,7 +1006,7 @@ void MainWindow::refresh() {
   for (SlotView* view : views_)
     if (view) {
       view->update();
-      view->setToolTip(slotCaption(view->slotId(), board_.slot(view->slotId()), langOffset_));
+      view->setToolTip(slotCaption(view->slotId(), board_.slot(view->slotId()), language_));
     }
   if (viewer_ && viewer_->isVisible()) viewer_->refresh();
   updateEditItems();
@@ -1016,7 +1017,7 @@ void MainWindow::updateEditItems() {
   // selection and the tab at once.
   applyStates(core::editMenuStates(menuInput()));
   // Wipe Out says when the other tabs keep pictures that a save still writes.
-  action(Command::WipeOut)->setStatusTip(text(core::wipeLeavesSavedPictures(board_, shownTab()) ? 7555 : 6626, langOffset_));
+  action(Command::WipeOut)->setStatusTip(text(core::wipeLeavesSavedPictures(board_, shownTab()) ? core::msg::kWipeTabHint : core::commandInfo(Command::WipeOut).hint, language_));
   action(Command::Undo)->setEnabled(history_.canUndo());
   action(Command::Redo)->setEnabled(history_.canRedo());
 }

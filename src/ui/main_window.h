@@ -56,7 +56,7 @@ class MainWindow : public QMainWindow {
 
   core::IconSet& board() { return board_; }
   const core::BoardHistory& history() const { return history_; }
-  int langOffset() const { return langOffset_; }
+  core::Language language() const { return language_; }
   const QRect& mainRect() const { return mainRect_; }
   const std::string& helpPath() const { return helpPath_; }
   std::int32_t timeZoneShift() const { return timeZoneShift_; }
@@ -122,7 +122,7 @@ class MainWindow : public QMainWindow {
   // Files named on the command line or dropped on the window, each read as File > Import
   // reads it, in order.
   void openIconFiles(const QStringList& paths);
-  void switchLanguage(int offset);
+  void switchLanguage(core::Language language);
   void applyLanguage();
   // Repaints every image control from the board.
   void refresh();
@@ -201,7 +201,7 @@ class MainWindow : public QMainWindow {
   std::string lastImported_;                     // whose name save dialogs propose
   std::unique_ptr<core::Prompter> savePrompter_;  // prompter_ with the save dialogs' defaults
 
-  int langOffset_ = 0;
+  core::Language language_ = core::Language::English;
   std::string helpPath_;
   QRect mainRect_;
   std::int32_t timeZoneShift_ = 0;

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "flows/help.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "ui/resources.h"
 
@@ -17,13 +19,9 @@ namespace {
 
 constexpr int kInfoHelpContext = 1001;
 constexpr int kQuestionHelpContext = 1003;
-constexpr int kYesText = 1043;
-constexpr int kNoText = 1044;
-constexpr int kHelpTip = 1047;
-constexpr int kCloseText = 1048;
 
-QString localText(int id, int langOffset) {
-  return QString::fromStdString(core::loadLocalString(id, langOffset));
+QString localText(int id, core::Language language) {
+  return QString::fromStdString(core::loadLocalString(id, language));
 }
 
 // The style's icon of each kind, and the name the icon label carries as its "kind".
@@ -51,13 +49,13 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
-MessageBox::MessageBox(Kind kind, const std::string& text, int langOffset, std::string helpPath,
+MessageBox::MessageBox(Kind kind, const std::string& text, core::Language language, std::string helpPath,
                        core::HelpViewer& help, QWidget* owner)
     : QDialog(owner,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                   Qt::MSWindowsFixedSizeDialogHint),
       kind_(kind),
-      langOffset_(langOffset),
+      language_(language),
       helpPath_(std::move(helpPath)),
       help_(help) {
   initResources();
@@ -70,7 +68,7 @@ MessageBox::MessageBox(Kind kind, const std::string& text, int langOffset, std::
   helpButton->setAutoRaise(true);
   helpButton->setIcon(QIcon(QStringLiteral(":/vexilo/about.png")));
   helpButton->setIconSize(QSize(52, 52));
-  helpButton->setToolTip(localText(kHelpTip, langOffset));
+  helpButton->setToolTip(localText(core::msg::kHelpTip, language));
   connect(helpButton, &QToolButton::clicked, this, &MessageBox::showHelp);
 
   auto* panel = new QFrame(this);
@@ -103,11 +101,11 @@ MessageBox::MessageBox(Kind kind, const std::string& text, int langOffset, std::
 
   QPushButton* defaultButton = nullptr;
   if (kind != Kind::Question) {
-    defaultButton = makeButton(this, "MessFermer", localText(kCloseText, langOffset), 208);
+    defaultButton = makeButton(this, "MessFermer", localText(core::msg::kCloseButton, language), 208);
     connect(defaultButton, &QPushButton::clicked, this, &QDialog::accept);
   } else {
-    defaultButton = makeButton(this, "MessOui", localText(kYesText, langOffset), 80);
-    auto* no = makeButton(this, "MessNon", localText(kNoText, langOffset), 208);
+    defaultButton = makeButton(this, "MessOui", localText(core::msg::kYesButton, language), 80);
+    auto* no = makeButton(this, "MessNon", localText(core::msg::kNoButton, language), 208);
     connect(defaultButton, &QPushButton::clicked, this, &QDialog::accept);
     // Esc and the close box end through reject() as well.
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
@@ -124,7 +122,7 @@ bool MessageBox::run() {
 void MessageBox::showHelp() {
   if (helpPath_.empty()) return;
   const int context = kind_ == Kind::Question ? kQuestionHelpContext : kInfoHelpContext;
-  help_.showContext(helpPath_, context + langOffset_);
+  help_.showContext(helpPath_, core::helpContext(context, language_));
 }
 
 }  // namespace vexilo::ui

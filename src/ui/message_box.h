@@ -17,9 +17,9 @@ class MessageBox : public QDialog {
  public:
   enum class Kind { Info, Warning, Error, Question };
 
-  // Texts are looked up now, in the language of langOffset. An empty helpPath makes the help
+  // Texts are looked up now, in the language of language. An empty helpPath makes the help
   // button do nothing.
-  MessageBox(Kind kind, const std::string& text, int langOffset, std::string helpPath,
+  MessageBox(Kind kind, const std::string& text, core::Language language, std::string helpPath,
              core::HelpViewer& help, QWidget* owner = nullptr);
 
   // Shows the box modally; true exactly when it ended through Yes (only a Question has it).
@@ -31,7 +31,7 @@ class MessageBox : public QDialog {
   void showHelp();
 
   Kind kind_;
-  int langOffset_;
+  core::Language language_;
   std::string helpPath_;
   core::HelpViewer& help_;
 };

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "ui/checkerboard.h"
 #include "ui/slot_caption.h"
@@ -23,7 +24,7 @@ namespace vexilo::ui {
 
 namespace {
 
-QString text(int id, int langOffset) { return QString::fromStdString(core::loadLocalString(id, langOffset)); }
+QString text(int id, core::Language language) { return QString::fromStdString(core::loadLocalString(id, language)); }
 
 // The picture scaled by the zoom over the checkerboard.
 class Canvas : public QWidget {
@@ -87,16 +88,16 @@ PictureViewer::PictureViewer(const core::IconSet& board, QWidget* parent)
   resize(560, 560);
 }
 
-void PictureViewer::showSlot(core::SlotId id, int langOffset) {
+void PictureViewer::showSlot(core::SlotId id, core::Language language) {
   id_ = id;
   source_ = false;
-  langOffset_ = langOffset;
+  language_ = language;
   present();
 }
 
-void PictureViewer::showSource(int langOffset) {
+void PictureViewer::showSource(core::Language language) {
   source_ = true;
-  langOffset_ = langOffset;
+  language_ = language;
   if (board_.sourcePicture()) present();
 }
 
@@ -135,11 +136,11 @@ void PictureViewer::refresh() {
 }
 
 void PictureViewer::applyTexts() {
-  setWindowTitle(source_ ? text(7557, langOffset_).arg(image_.width()).arg(image_.height())
-                         : slotCaption(id_, board_.slot(id_), langOffset_));
-  for (int k = 0; k < 4; ++k) buttons_[k]->defaultAction()->setText(text(7210 + k, langOffset_));
+  setWindowTitle(source_ ? text(core::msg::kSourcePictureTitle, language_).arg(image_.width()).arg(image_.height())
+                         : slotCaption(id_, board_.slot(id_), language_));
+  for (int k = 0; k < 4; ++k) buttons_[k]->defaultAction()->setText(text(core::msg::kRealSize + k, language_));
   for (int k = 0; k < 4; ++k)
-    buttons_[k]->setToolTip(QString(text(7210 + k, langOffset_)).remove(QLatin1Char('&')) + QStringLiteral(" (") +
+    buttons_[k]->setToolTip(QString(text(core::msg::kRealSize + k, language_)).remove(QLatin1Char('&')) + QStringLiteral(" (") +
                             buttons_[k]->defaultAction()->shortcut().toString(QKeySequence::NativeText) + ')');
 }
 
@@ -155,7 +156,7 @@ void PictureViewer::setZoom(double zoom, std::optional<QPointF> at) {
   // a smaller one stays centred).
   scroll_->horizontalScrollBar()->setValue(int(std::lround(onPicture.x() * zoom_ - anchor.x())));
   scroll_->verticalScrollBar()->setValue(int(std::lround(onPicture.y() * zoom_ - anchor.y())));
-  zoomLabel_->setText(text(7214, langOffset_).arg(std::lround(zoom_ * 100)));
+  zoomLabel_->setText(text(core::msg::kZoomPercent, language_).arg(std::lround(zoom_ * 100)));
   canvas_->update();
 }
 

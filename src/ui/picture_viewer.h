@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/icon_set.h"
+#include "core/string_table.h"
 
 class QLabel;
 class QScrollArea;
@@ -25,10 +26,10 @@ class PictureViewer : public QWidget {
 
   PictureViewer(const core::IconSet& board, QWidget* parent);
 
-  // Shows `id` (1:1, or fitted when it would not fit the screen) in the language of `langOffset`.
-  void showSlot(core::SlotId id, int langOffset);
+  // Shows `id` (1:1, or fitted when it would not fit the screen) in the language of `language`.
+  void showSlot(core::SlotId id, core::Language language);
   // The same for the source picture the last import kept; closes when there is none.
-  void showSource(int langOffset);
+  void showSource(core::Language language);
   bool showsSource() const { return source_; }
   // The board changed: the picture and the title again, the zoom kept.
   void refresh();
@@ -53,7 +54,7 @@ class PictureViewer : public QWidget {
   const core::IconSet& board_;
   core::SlotId id_ = core::SlotId::ic128;
   bool source_ = false;
-  int langOffset_ = 0;
+  core::Language language_ = core::Language::English;
   QImage image_;
   double zoom_ = 1;
   QScrollArea* scroll_;

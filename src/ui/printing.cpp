@@ -6,6 +6,7 @@
 #include <QStatusBar>
 
 #include "flows/interaction.h"
+#include "core/messages.h"
 #include "ui/main_window.h"
 
 namespace vexilo::ui {
@@ -30,7 +31,7 @@ void printWindow(MainWindow& window, QPrinter& printer) {
   const int scale = printScale(pageWidth, size.width());
   QPainter painter;
   if (!painter.begin(&printer)) {  // no printer, or it refused the job: said, not silent
-    core::showMessage(window.prompter(), window.langOffset(), 7111);
+    core::showMessage(window.prompter(), window.language(), core::msg::kNoPrinter);
     return;
   }
   if (scale > 0) {

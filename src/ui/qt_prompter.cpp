@@ -95,10 +95,10 @@ QString toQtFilter(std::string_view filter) {
   return entries.join(QStringLiteral(";;"));
 }
 
-QtPrompter::QtPrompter(QWidget* owner, std::function<int()> langOffset,
+QtPrompter::QtPrompter(QWidget* owner, std::function<core::Language()> language,
                        std::function<std::string()> helpPath, core::HelpViewer& help)
     : owner_(owner),
-      langOffset_(std::move(langOffset)),
+      language_(std::move(language)),
       helpPath_(std::move(helpPath)),
       help_(help) {}
 
@@ -106,17 +106,17 @@ void QtPrompter::showInfo(const std::string& text, core::MessageKind kind) {
   const MessageBox::Kind boxKind = kind == core::MessageKind::Error     ? MessageBox::Kind::Error
                                    : kind == core::MessageKind::Warning ? MessageBox::Kind::Warning
                                                                         : MessageBox::Kind::Info;
-  MessageBox box(boxKind, text, langOffset_(), helpPath_(), help_, owner_);
+  MessageBox box(boxKind, text, language_(), helpPath_(), help_, owner_);
   box.run();
 }
 
 bool QtPrompter::askYesNo(const std::string& text) {
-  MessageBox box(MessageBox::Kind::Question, text, langOffset_(), helpPath_(), help_, owner_);
+  MessageBox box(MessageBox::Kind::Question, text, language_(), helpPath_(), help_, owner_);
   return box.run();
 }
 
 core::SaveAnswer QtPrompter::askSaveChanges(const std::string& text) {
-  return askSaveChangesBox(text, langOffset_(), helpPath_(), help_, owner_);
+  return askSaveChangesBox(text, language_(), helpPath_(), help_, owner_);
 }
 
 std::optional<std::string> QtPrompter::askOpenPath(const core::FileDialogRequest& request) {

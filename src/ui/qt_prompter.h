@@ -20,9 +20,9 @@ QString toQtFilter(std::string_view filter);
 
 class QtPrompter final : public core::Prompter {
  public:
-  // langOffset and helpPath are asked at every call, so a change of language or help file
+  // language and helpPath are asked at every call, so a change of language or help file
   // applies to the next box.
-  QtPrompter(QWidget* owner, std::function<int()> langOffset,
+  QtPrompter(QWidget* owner, std::function<core::Language()> language,
              std::function<std::string()> helpPath, core::HelpViewer& help);
 
   void showInfo(const std::string& text, core::MessageKind kind = core::MessageKind::Information) override;
@@ -33,7 +33,7 @@ class QtPrompter final : public core::Prompter {
 
  private:
   QPointer<QWidget> owner_;
-  std::function<int()> langOffset_;
+  std::function<core::Language()> language_;
   std::function<std::string()> helpPath_;
   core::HelpViewer& help_;
 };

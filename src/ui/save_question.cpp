@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "ui/message_box.h"
 
@@ -9,25 +10,22 @@ namespace vexilo::ui {
 
 namespace {
 
-constexpr int kSaveText = 7104;
-constexpr int kDiscardText = 7105;
-constexpr int kCancelText = 7106;
 constexpr int kDiscarded = 2;  // the dialog's result for Discard
 
 }  // namespace
 
-core::SaveAnswer askSaveChangesBox(const std::string& text, int langOffset, std::string helpPath,
+core::SaveAnswer askSaveChangesBox(const std::string& text, core::Language language, std::string helpPath,
                                    core::HelpViewer& help, QWidget* owner) {
-  MessageBox box(MessageBox::Kind::Question, text, langOffset, std::move(helpPath), help, owner);
+  MessageBox box(MessageBox::Kind::Question, text, language, std::move(helpPath), help, owner);
   // Three buttons across the foot of the box, where Yes and No were.
   auto* save = box.findChild<QPushButton*>(QStringLiteral("MessOui"));
   auto* discard = box.findChild<QPushButton*>(QStringLiteral("MessNon"));
   auto* cancel = new QPushButton(&box);
   cancel->setObjectName(QStringLiteral("MessAnnuler"));
-  const auto caption = [langOffset](int id) { return QString::fromStdString(core::loadLocalString(id, langOffset)); };
-  save->setText(caption(kSaveText));
-  discard->setText(caption(kDiscardText));
-  cancel->setText(caption(kCancelText));
+  const auto caption = [language](int id) { return QString::fromStdString(core::loadLocalString(id, language)); };
+  save->setText(caption(core::msg::kSaveButton));
+  discard->setText(caption(core::msg::kDiscardButton));
+  cancel->setText(caption(core::msg::kCancelButton));
   save->setGeometry(6, 146, 104, 22);
   discard->setGeometry(114, 146, 104, 22);
   cancel->setGeometry(222, 146, 104, 22);

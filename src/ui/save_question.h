@@ -11,7 +11,7 @@
 namespace vexilo::ui {
 
 // Esc and the close box cancel, as the Cancel button does; Save is the default button.
-core::SaveAnswer askSaveChangesBox(const std::string& text, int langOffset, std::string helpPath,
+core::SaveAnswer askSaveChangesBox(const std::string& text, core::Language language, std::string helpPath,
                                    core::HelpViewer& help, QWidget* owner);
 
 }  // namespace vexilo::ui

@@ -1,42 +1,43 @@
 #include "ui/slot_caption.h"
 
+#include "core/messages.h"
 #include "core/string_table.h"
 
 namespace vexilo::ui {
 
 namespace {
 
-QString text(int id, int langOffset) { return QString::fromStdString(core::loadLocalString(id, langOffset)); }
+QString text(int id, core::Language language) { return QString::fromStdString(core::loadLocalString(id, language)); }
 
 // The pictures' side of each pasteboard, in the order of kPasteboards.
 constexpr int kPasteboardSides[] = {16, 32, 48, 128};
 
 }  // namespace
 
-QString slotCaption(core::SlotId id, const core::Slot& slot, int langOffset) {
+QString slotCaption(core::SlotId id, const core::Slot& slot, core::Language language) {
   const core::SlotInfo& info = core::slotInfo(id);
   const QString name = QString::fromLatin1(info.name.data(), qsizetype(info.name.size()));
   int width = info.control.width, height = info.iconHeight;
-  int kind = 7200;  // colour
+  int kind = core::msg::kColourSlotCaption;  // colour
   switch (info.kind) {
     case core::SlotKind::Colour: break;
-    case core::SlotKind::Mask: kind = 7201; break;
-    case core::SlotKind::BlackWhite: kind = 7202; break;
+    case core::SlotKind::Mask: kind = core::msg::kMaskSlotCaption; break;
+    case core::SlotKind::BlackWhite: kind = core::msg::kBlackWhiteSlotCaption; break;
     case core::SlotKind::Pasteboard:
-      kind = 7203;
+      kind = core::msg::kPasteboardSlotCaption;
       width = height = kPasteboardSides[static_cast<int>(id) - static_cast<int>(core::SlotId::PB16)];
       break;
-    case core::SlotKind::Palette: return text(7204, langOffset).arg(name);
+    case core::SlotKind::Palette: return text(core::msg::kPaletteSlotCaption, language).arg(name);
   }
-  const QString what = text(kind, langOffset).arg(width).arg(height).arg(name);
+  const QString what = text(kind, language).arg(width).arg(height).arg(name);
   if (info.kind == core::SlotKind::Pasteboard) return what;
   QString depth;
   if (slot.depth < 0)
-    depth = text(7206, langOffset);
+    depth = text(core::msg::kPastedPicture, language);
   else if (!slot.holdsPicture())
-    depth = text(7205, langOffset);
+    depth = text(core::msg::kEmptySlot, language);
   else
-    depth = text(7207, langOffset).arg(core::bitsPerPixel(static_cast<core::PixelFormat>(slot.depth)));
+    depth = text(core::msg::kBitDepth, language).arg(core::bitsPerPixel(static_cast<core::PixelFormat>(slot.depth)));
   return what + QStringLiteral(", ") + depth;
 }
 

@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "core/icon_set.h"
+#include "core/string_table.h"
 
 namespace vexilo::ui {
 
-// "32×32 colour (ic32), 8-bit", "16×16 mask (im16), empty", in the language of `langOffset`.
-QString slotCaption(core::SlotId id, const core::Slot& slot, int langOffset);
+// "32×32 colour (ic32), 8-bit", "16×16 mask (im16), empty", in the language of `language`.
+QString slotCaption(core::SlotId id, const core::Slot& slot, core::Language language);
 
 }  // namespace vexilo::ui

@@ -18,13 +18,13 @@
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
 #include "flows/save_flow.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 
 namespace vexilo::win {
 
 namespace {
 
-constexpr int kUnsupportedFile = 6422;
 
 // The family of an import: the picture; when there is none, a file that begins as its format
 // does is damaged, any other is in no format read here.
@@ -39,7 +39,7 @@ core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool lo
   } else if (looksRight) {
     family.damaged = true;
   } else {
-    family.say(kUnsupportedFile, std::string(path));
+    family.say(core::msg::kUnsupportedFile, std::string(path));
   }
   return family;
 }
@@ -277,7 +277,7 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
     else if (core::isPng(file))
       family.damaged = true;
     else
-      family.say(kUnsupportedFile, std::string(path));
+      family.say(core::msg::kUnsupportedFile, std::string(path));
     return family;
   }
   family.source = *picture;

@@ -14,14 +14,14 @@
 namespace vexilo::win {
 
 // A BMP, JPEG or PNG file whose picture is refused for its size alone (beyond
-// Bitmap::sizeAllowed) gives message 7503, naming the file and that size, whatever else is wrong.
+// Bitmap::sizeAllowed) gives message kPictureTooLarge, naming the file and that size, whatever else is wrong.
 //
 // File > Import of a picture: offered, under the depth rule, to the colour slot of a square
 // icon of its width (16 ic16, 32 ic32, 48 ic48, 128 ic128, 256 ic256, 512 ic512, 1024 ic1024),
 // any other width to ic128; a larger picture is clipped, a smaller one covers the top-left part.
 core::DecodedPicture importedPicture(core::Bitmap picture);
 
-// A BMP file imported; message 6422 naming `path` when the bytes are no BMP file the reader
+// A BMP file imported; message kUnsupportedFile naming `path` when the bytes are no BMP file the reader
 // accepts.
 core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path);
 
@@ -29,11 +29,11 @@ core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path);
 // expanded and CMYK/YCCK ones converted to RGB (without a profile; Adobe's files store the
 // inks inverted). Pictures beyond Bitmap::sizeAllowed are refused before anything is allocated.
 core::Result<core::Bitmap> decodeJpeg(core::Bytes file);
-// A JPEG file imported as a BMP file is; message 6422 naming `path` when it does not decode.
+// A JPEG file imported as a BMP file is; message kUnsupportedFile naming `path` when it does not decode.
 core::DecodedFamily decodeJpegImport(core::Bytes file, std::string_view path);
 
 // A PNG file imported: its picture to the colour slot of its width as importedPicture gives it,
-// but a picture of another width to the pasteboard only; message 6422 naming `path` when the
+// but a picture of another width to the pasteboard only; message kUnsupportedFile naming `path` when the
 // bytes are no PNG file that decodes within the embedded-picture limits.
 core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path);
 

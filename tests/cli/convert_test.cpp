@@ -46,7 +46,7 @@ Outcome convert(const std::vector<std::string>& args) {
 }
 
 // A message as the program prints it: on one line.
-std::string printed(int id, const std::string& argument, int lang = 0, const std::string& second = {}) {
+std::string printed(int id, const std::string& argument, core::Language lang = core::Language::English, const std::string& second = {}) {
   std::string text = second.empty() ? core::messageText(id, lang, argument) : core::messageText(id, lang, argument, second);
   std::replace(text.begin(), text.end(), '\n', ' ');
   return text;
@@ -95,7 +95,7 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
   test::writeFile(huge, png);
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::pair<std::string, std::string> odd[] = {{missing, printed(7107, missing)}, {text, printed(6422, text)},
-      {noise, printed(6422, noise)}, {huge, printed(7503, huge, 0, "30000 × 30000")}, {pipe, printed(7502, pipe)}};
+      {noise, printed(6422, noise)}, {huge, printed(7503, huge, core::Language::English, "30000 × 30000")}, {pipe, printed(7502, pipe)}};
   std::vector<std::string> args = {kPeer, "--list", "--icns", out};
   for (const auto& [input, message] : odd) args.insert(args.begin(), input);
   const Outcome run = convert(args);
@@ -112,12 +112,13 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
   const std::string ico = (dir / "kept.ico").string(), board = (dir / "dump/board.txt").string();
   fs::create_directory(dir / "dump");
   for (const std::string& path : {ico, board}) test::writeFile(path, core::ByteBuffer{'o', 'l', 'd'});
-  for (const int lang : {0, 10000}) {
-    const Outcome run = convert({kPeer, "--lang", lang ? "fr" : "en", "--ico", ico, "--dump", (dir / "dump").string()});
+  for (const core::Language lang : {core::Language::English, core::Language::French}) {
+    const bool french = lang == core::Language::French;
+    const Outcome run = convert({kPeer, "--lang", french ? "fr" : "en", "--ico", ico, "--dump", (dir / "dump").string()});
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(slurp(ico) == "old" && slurp(board) == "old");
     for (const std::string& path : {ico, board})
-      EXPECT_TRUE(run.says(printed(1051, path, lang) + (lang ? " Non" : " No"))) << run.err;
+      EXPECT_TRUE(run.says(printed(1051, path, lang) + (french ? " Non" : " No"))) << run.err;
     EXPECT_TRUE(fs::exists(dir / "dump/ic32.png")) << "new dump files are written";
   }
   const Outcome forced = convert({kPeer, "--force", "--ico", ico, "--dump", (dir / "dump").string()});

@@ -42,16 +42,16 @@ TEST(FileHelpers, TheHelpCollectionIsFoundBesideTheProgramThenInItsSharedFolder)
   const auto program = dir / "usr/bin/tool";
   std::filesystem::create_directories(dir / "usr/bin");
   std::filesystem::create_directories(dir / "usr/share/tool/toole.qhc");  // a folder never counts
-  EXPECT_EQ(buildHelpPath(program, 0), "");
+  EXPECT_EQ(buildHelpPath(program, Language::English), "");
   // Installed: the language's collection, else the plain one, in ../share/<name>/.
   vexilo::test::writeFile(dir / "usr/share/tool/tool.qhc", ByteBuffer{1});
-  EXPECT_EQ(buildHelpPath(program, 0), (dir / "usr/share/tool/tool.qhc").string());
+  EXPECT_EQ(buildHelpPath(program, Language::English), (dir / "usr/share/tool/tool.qhc").string());
   vexilo::test::writeFile(dir / "usr/share/tool/toolf.qhc", ByteBuffer{1});
-  EXPECT_EQ(buildHelpPath(program, 10000), (dir / "usr/share/tool/toolf.qhc").string());
-  EXPECT_EQ(buildHelpPath(program, 0), (dir / "usr/share/tool/tool.qhc").string());
+  EXPECT_EQ(buildHelpPath(program, Language::French), (dir / "usr/share/tool/toolf.qhc").string());
+  EXPECT_EQ(buildHelpPath(program, Language::English), (dir / "usr/share/tool/tool.qhc").string());
   // Beside the program, either name, wins over the shared folder.
   vexilo::test::writeFile(dir / "usr/bin/tool.qhc", ByteBuffer{1});
-  EXPECT_EQ(buildHelpPath(program, 10000), (dir / "usr/bin/tool.qhc").string());
+  EXPECT_EQ(buildHelpPath(program, Language::French), (dir / "usr/bin/tool.qhc").string());
   vexilo::test::writeFile(dir / "usr/bin/toolf.qhc", ByteBuffer{1});
-  EXPECT_EQ(buildHelpPath(program, 10000), (dir / "usr/bin/toolf.qhc").string());
+  EXPECT_EQ(buildHelpPath(program, Language::French), (dir / "usr/bin/toolf.qhc").string());
 }

@@ -13,10 +13,10 @@ TEST(SaveFlow, AnExistingFileIsReplacedWholeOnlyAfterYes) {
   test::TempDir dir;
   core::IconSet board;
   test::FakePrompter prompter;
-  core::CommandContext ctx{board, prompter, 0};
+  core::CommandContext ctx{board, prompter};
   const auto target = (dir / "out.icns").string(), fresh = (dir / "new.icns").string();
   test::writeFile(target, core::ByteBuffer{1, 2, 3});
-  const core::FileDialogRequest dialog = core::dialogFromStrings(0, 6435, 6436, 6437, 6438);
+  const core::FileDialogRequest dialog = core::dialogFromStrings(core::Language::English, 6435, 6436, 6437, 6438);
   EXPECT_EQ(dialog.filter, "icns Files [*.icns]|*.icns|All Files [*.*]|*.*");
   prompter.paths = {target, target, std::nullopt, fresh};
   prompter.answers = {false, true};

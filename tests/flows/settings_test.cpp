@@ -12,6 +12,7 @@ namespace vexilo::core {
 using test::MemorySettingsStore;
 using Root = SettingsRoot;
 using Paths = std::vector<std::string>;
+constexpr Language E = Language::English, F = Language::French;
 using Values = std::vector<std::pair<std::string, std::string>>;
 const std::string kBase = "Software\\Korvane\\Vexilo\\";
 const std::string kLang = kBase + "Lang", kMru = kBase + "MRU1", kReper = kBase + "Reper";
@@ -34,14 +35,14 @@ TEST(Settings, FirstRunUsesTheMachineRootWhenWritableAndEverySettingRoundTrips) 
     Settings settings(store);
     settings.chooseRoot();
     const Root root = machineWritable ? Root::Machine : Root::User;
-    EXPECT_TRUE(settings.root() == root && settings.readLanguage(defaultLanguage(0x0409, 0x040C)) == 0);
+    EXPECT_TRUE(settings.root() == root && settings.readLanguage(defaultLanguage(0x0409, 0x040C)) == E);
     EXPECT_FALSE(settings.loadRecentFiles().reopenEnabled);
     EXPECT_EQ(settings.readLastDir("unchanged"), (std::filesystem::current_path() / "").string());
     EXPECT_TRUE(store.keys.size() == 3 && store.keys.count({root, kLang}) && store.keys.count({root, kMru}) &&
                 store.keys.count({root, kReper})) << "and no probe key left";
-    settings.writeLanguage(Settings::kFrenchOffset);
+    settings.writeLanguage(F);
     EXPECT_EQ((store.keys[{root, kLang}].at(0).text), "1");
-    EXPECT_EQ(Settings(store, root).readLanguage(0), Settings::kFrenchOffset);
+    EXPECT_EQ(Settings(store, root).readLanguage(E), F);
     settings.writeLastDir("/home/ann/icons/app.ico");
     settings.writeLastDir("bare.ico");  // no folder: kept as it was
     EXPECT_EQ(Settings(store, root).readLastDir(""), "/home/ann/icons/");
@@ -49,8 +50,8 @@ TEST(Settings, FirstRunUsesTheMachineRootWhenWritableAndEverySettingRoundTrips) 
     settings.addRecentFile("/a.ico", menu);
     EXPECT_EQ(menuPaths(Settings(store, root).loadRecentFiles()), menuPaths(menu));
   }
-  EXPECT_EQ(defaultLanguage(0x040C, 0x080C), Settings::kFrenchOffset);  // France, Belgium
-  EXPECT_EQ(defaultLanguage(0x0C0C, 0x0409) + defaultLanguage(0x0409, 0x0C0C), 0);
+  EXPECT_EQ(defaultLanguage(0x040C, 0x080C), F);  // France, Belgium
+  EXPECT_TRUE(defaultLanguage(0x0C0C, 0x0409) == E && defaultLanguage(0x0409, 0x0C0C) == E);
   // Keys that do not open: defaults, and nothing written.
   MemorySettingsStore store;
   for (const auto& key : {kLang, kMru, kReper}) store.unopenable.insert({Root::User, key});
@@ -58,12 +59,12 @@ TEST(Settings, FirstRunUsesTheMachineRootWhenWritableAndEverySettingRoundTrips) 
   settings.writeLastDir("/x/y.ico");
   RecentMenu menu = settings.loadRecentFiles();
   settings.addRecentFile("/a.ico", menu);
-  EXPECT_TRUE(settings.readLanguage(10000) == 0 && settings.readLastDir("keep me") == "keep me" && !menu.reopenEnabled);
+  EXPECT_TRUE(settings.readLanguage(F) == E && settings.readLastDir("keep me") == "keep me" && !menu.reopenEnabled);
   EXPECT_TRUE(menuPaths(menu) == Paths(5, "") && store.keys.empty());
   // The language value reads like atoi of its first seven characters.
-  const struct { const char* text; int current, expected; } cases[] = {
-      {"1", 0, 10000}, {"0", 10000, 0}, {"", 10000, 10000}, {"", 0, 0}, {"  12abc", 0, 10000}, {"x", 10000, 0},
-      {"-3", 0, 10000}, {"+0", 10000, 0}, {"0000001", 0, 10000}, {"00000001", 10000, 0}};
+  const struct { const char* text; Language current, expected; } cases[] = {
+      {"1", E, F}, {"0", F, E}, {"", F, F}, {"", E, E}, {"  12abc", E, F}, {"x", F, E},
+      {"-3", E, F}, {"+0", F, E}, {"0000001", E, F}, {"00000001", F, E}};
   for (const auto& c : cases) {
     MemorySettingsStore store;
     store.keys[{Root::User, kLang}] = {{"", c.text}};

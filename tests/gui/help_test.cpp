@@ -15,23 +15,24 @@
 
 #include <gtest/gtest.h>
 
+#include "flows/help.h"
 #include "ui/help_window.h"
 
 using namespace vexilo;
 
 namespace {
 
-struct Language {
+struct Manual {
   const char* file;
-  int offset;
+  core::Language language;
   const char* title;      // the first page's title
   const char* searchTab;  // the search tab's caption
   const char* onePageWord;
 };
-const Language kLanguages[] = {{"vexiloe.qhc", 0, "Vexilo", "Help Search", "Demultiplication"},
-                               {"vexilof.qhc", 10000, "Vexilo", "Recherche dans l'aide", "Démultiplication"}};
+const Manual kManuals[] = {{"vexiloe.qhc", core::Language::English, "Vexilo", "Help Search", "Demultiplication"},
+                           {"vexilof.qhc", core::Language::French, "Vexilo", "Recherche dans l'aide", "Démultiplication"}};
 
-QString collection(const Language& l) { return QStringLiteral(VEXILO_HELP_DIR "/") + l.file; }
+QString collection(const Manual& l) { return QStringLiteral(VEXILO_HELP_DIR "/") + l.file; }
 
 QByteArray digest(const QString& path) {
   QFile f(path);
@@ -54,17 +55,16 @@ void clickLink(QTextBrowser& browser, const QString& href) {
 
 TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
   QString firstPages[2];
-  for (const Language& l : kLanguages) {
+  for (const Manual& l : kManuals) {
     SCOPED_TRACE(l.file);
     const QByteArray before = digest(collection(l));
     ASSERT_FALSE(before.isEmpty()) << "the build makes the collection";
-    int lang = l.offset;
-    ui::QtHelpViewer viewer([&lang] { return lang; });
+    ui::QtHelpViewer viewer([&l] { return l.language; });
     // Help Topics and F1, the information and question boxes' help buttons, the About box's.
     const std::pair<int, const char*> topics[] = {
         {998, "index.html"}, {1001, "messages.html#information"}, {1003, "messages.html#question"}, {1006, "about.html"}};
     for (const auto& [context, page] : topics) {
-      viewer.showContext(collection(l).toStdString(), context + l.offset);
+      viewer.showContext(collection(l).toStdString(), core::helpContext(context, l.language));
       ASSERT_NE(viewer.window(), nullptr);
       QTextBrowser& browser = viewer.window()->browser();
       const QUrl shown = browser.source();
@@ -75,8 +75,8 @@ TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
       }
       EXPECT_GT(browser.toPlainText().size(), 200) << context;
     }
-    viewer.showContext(collection(l).toStdString(), 998 + l.offset);
-    firstPages[l.offset ? 1 : 0] = viewer.window()->browser().toPlainText();
+    viewer.showContext(collection(l).toStdString(), core::helpContext(998, l.language));
+    firstPages[l.language == core::Language::French] = viewer.window()->browser().toPlainText();
     EXPECT_TRUE(viewer.window()->browser().documentTitle().contains(l.title));
     // The manual's own links open in the window: a page, then a place on another page.
     for (const char* href : {"file-menu.html", "board.html#depth"}) {
@@ -84,7 +84,7 @@ TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
       EXPECT_TRUE(viewer.window()->browser().source().toString().endsWith(href)) << href;
     }
     // A number the manual lacks, or the other language's: the first page, and said so.
-    EXPECT_FALSE(viewer.window()->showContext(1003 + 10000 - l.offset));
+    EXPECT_FALSE(viewer.window()->showContext(core::helpContext(1003, l.language == core::Language::French ? core::Language::English : core::Language::French)));
     EXPECT_EQ(viewer.window()->browser().source().fileName(), "index.html");
     EXPECT_EQ(viewer.window()->tabs().tabText(ui::HelpWindow::Search), QString::fromUtf8(l.searchTab));
     // Asked from a message box, the help stands above the box so that it can be read; asked from
@@ -92,10 +92,10 @@ TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
     QDialog box;
     box.setModal(true);
     box.show();
-    viewer.showContext(collection(l).toStdString(), 1001 + l.offset);
+    viewer.showContext(collection(l).toStdString(), core::helpContext(1001, l.language));
     EXPECT_TRUE(viewer.window()->isModal() && viewer.window()->isVisible());
     box.hide();
-    viewer.showContext(collection(l).toStdString(), 998 + l.offset);
+    viewer.showContext(collection(l).toStdString(), core::helpContext(998, l.language));
     EXPECT_TRUE(!viewer.window()->isModal() && viewer.window()->isVisible());
     EXPECT_EQ(digest(collection(l)), before) << "the shipped collection is read only";
   }
@@ -103,9 +103,9 @@ TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
 }
 
 TEST(Manual, SearchFindsTheWordsPagesAndTheIndexListsKeywords) {
-  for (const Language& l : kLanguages) {
+  for (const Manual& l : kManuals) {
     SCOPED_TRACE(l.file);
-    ui::QtHelpViewer viewer([&l] { return l.offset; });
+    ui::QtHelpViewer viewer([&l] { return l.language; });
     // Help Search: the window's search runs once its index is made.
     viewer.showSearch(collection(l).toStdString(), "Quillon");
     ASSERT_NE(viewer.window(), nullptr);

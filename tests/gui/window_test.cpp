@@ -129,7 +129,7 @@ class WindowTest : public ::testing::Test {
   test::FakePrompter prompter;
   test::TempDir dir;
   std::unique_ptr<ui::MainWindow> window;
-  int lang = core::kEnglish;
+  core::Language lang = core::Language::English;
   std::string helpPath = "/usr/share/vexilo/vexiloe.qhc";
   ui::QtPrompter qt{nullptr, [this] { return lang; }, [this] { return helpPath; }, help};
 };
@@ -269,7 +269,7 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
   prompter.saveAnswers = {core::SaveAnswer::Discard};
   choose(w, Command::FileMenu, Command::NewFamily);
-  EXPECT_EQ(prompter.questions, std::vector{core::loadLocalString(7103, 0)});
+  EXPECT_EQ(prompter.questions, std::vector{core::loadLocalString(7103, core::Language::English)});
   const core::IconSet fresh;
   for (std::size_t i = 0; i < core::kSlotCount; ++i)
     EXPECT_TRUE(std::ranges::count(core::kPalettes, SlotId(i)) || w.board().slot(SlotId(i)) == fresh.slot(SlotId(i))) << i;
@@ -400,7 +400,7 @@ TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
     w.setCommand(Command::Cut, [&w] { w.board().offerBitmap(SlotId::ic32, test::pattern(32, 32)); });
     w.runCommand(Command::Cut);
   };
-  const std::string question = core::loadLocalString(7103, 0);
+  const std::string question = core::loadLocalString(7103, core::Language::English);
   EXPECT_TRUE(window->close()) << "nothing to lose";
   EXPECT_TRUE(prompter.questions.empty());
   for (const auto answer : {core::SaveAnswer::Cancel, core::SaveAnswer::Save, core::SaveAnswer::Discard}) {
@@ -424,8 +424,8 @@ TEST_F(WindowTest, ClosingAsksBeforeUnsavedChangesAreLost) {
   change(*w);
   w->runCommand(Command::Undo);
   prompter.questions.clear();
-  w->switchLanguage(core::kFrench);
-  EXPECT_EQ(open()->langOffset(), core::kFrench) << "written when chosen";
+  w->switchLanguage(core::Language::French);
+  EXPECT_EQ(open()->language(), core::Language::French) << "written when chosen";
   EXPECT_TRUE(w->close());
   EXPECT_TRUE(prompter.questions.empty());
   // The real box: Save, Discard and Cancel; Esc cancels.
@@ -597,17 +597,17 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
 }
 
 TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
-  for (const auto& [language, lang, file, offset, caption] :
-       {std::tuple{Command::UseEnglish, "en", "gui_testse.qhc", 0, "About Vexilo"},
-        std::tuple{Command::UseFrench, "fr", "gui_testsf.qhc", 10000, "À propos de Vexilo"}}) {
-    window->runCommand(language);
+  for (const auto& [command, language, lang, file, offset, caption] :
+       {std::tuple{Command::UseEnglish, core::Language::English, "en", "gui_testse.qhc", 0, "About Vexilo"},
+        std::tuple{Command::UseFrench, core::Language::French, "fr", "gui_testsf.qhc", 10000, "À propos de Vexilo"}}) {
+    window->runCommand(command);
     EXPECT_EQ(std::filesystem::path(window->helpPath()).filename(), file);
     help.calls.clear(), urls.clear();
     for (Command item : {Command::HelpTopics, Command::HelpSearch, Command::HelpIndex, Command::OnlineSupport})
       window->action(item)->trigger();
-    ui::AboutBox box(offset, "/opt/vexilo/vexilo.qhc", help, opener, window.get());
+    ui::AboutBox box(language, "/opt/vexilo/vexilo.qhc", help, opener, window.get());
     EXPECT_EQ(box.windowTitle(), QString::fromUtf8(caption));
-    EXPECT_EQ(box.findChild<QLabel*>("ctl111")->text().toStdString(), core::loadLocalString(1056, offset));
+    EXPECT_EQ(box.findChild<QLabel*>("ctl111")->text().toStdString(), core::loadLocalString(1056, language));
     for (const char* name : {"ctl141", "ctl113", "ctl114"}) box.findChild<QPushButton*>(name)->click();
     std::vector<std::string> calls;
     for (const auto& c : help.calls)
@@ -621,7 +621,7 @@ TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
   browserThere = false;
   window->action(Command::OnlineSupport)->trigger();
   ASSERT_EQ(prompter.infos.size(), 1u);
-  EXPECT_EQ(prompter.infos[0], core::formatMessage(core::loadLocalString(1061, core::kFrench), urls.back()));
+  EXPECT_EQ(prompter.infos[0], core::formatMessage(core::loadLocalString(1061, core::Language::French), urls.back()));
   EXPECT_NE(prompter.infos[0].find("https://support.korvane.example/supportfr.php3"), std::string::npos);
   // The box is laid out in dialog units: the classic 8-point face's are 6 by 13, and halves
   // round away from 0.
@@ -670,7 +670,7 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
   printer.setOutputFileName(QString::fromStdString((dir / "no/such/page.pdf").string()));
   prompter.infos.clear();
   window->action(Command::Print)->trigger();
-  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, 0)});
+  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, core::Language::English)});
   if (!test::inCi() && test::runCommand("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";  // in CI the run below fails
   ASSERT_EQ(test::runCommand("pdftoppm -r 100 -png " + test::shellQuote((dir / "page.pdf").string()) + " " +
@@ -706,8 +706,8 @@ TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
       {"Help, then Esc",
        [](QWidget& box) { click(box, "Aide"); EXPECT_TRUE(box.isVisible()); press(box, Qt::Key_Escape); }, 0, true},
   };
-  for (const auto& [language, question, info] : {std::tuple{core::kEnglish, "&Yes&No-", "--&Close"},
-                                             std::tuple{core::kFrench, "&Oui&Non-", "--&Fermer"}}) {
+  for (const auto& [language, question, info] : {std::tuple{core::Language::English, "&Yes&No-", "--&Close"},
+                                             std::tuple{core::Language::French, "&Oui&Non-", "--&Fermer"}}) {
     lang = language;
     for (const Case& c : cases)
       for (const bool yesNo : {true, false}) {  // a question, then an information box
@@ -721,7 +721,7 @@ TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
           EXPECT_TRUE(captions == (yesNo ? question : info) && label->text().toStdString() == text &&
                       label->textFormat() == Qt::PlainText &&
                       label->textInteractionFlags().testFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
-          EXPECT_EQ(box.findChild<QToolButton*>("Aide")->toolTip().toStdString(), core::lookupString(1047 + lang));
+          EXPECT_EQ(box.findChild<QToolButton*>("Aide")->toolTip().toStdString(), core::lookupString(1047, lang));
           c.act(box);
         });
         if (yesNo) EXPECT_EQ(qt.askYesNo(text), c.yes == 1);
@@ -761,7 +761,7 @@ TEST_F(WindowTest, FileDialogsNeverAskAboutOverwritingAndAddTheExtension) {
   EXPECT_EQ(ui::toQtFilter("Icons| *.ico ; *.icns |All|*.*||"), QString("Icons (*.ico *.icns);;All (*)"));
   const std::string existing = (dir / "old.ico").string();
   std::ofstream(existing) << "x";
-  core::FileDialogRequest request{"Save", std::string(core::lookupString(16440)), "ico", "*.ico",
+  core::FileDialogRequest request{"Save", std::string(core::lookupString(6440, core::Language::French)), "ico", "*.ico",
                                   dir.path().string()};
   for (const auto& [save, initialName, chosen, expected] :
        {std::tuple{true, "*.ico", existing, existing}, {false, "*.ico", existing, existing},
@@ -858,7 +858,7 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
 // In both languages at the platform's font: every size caption shows whole, clear of the cells
 // around it and drawn; every hint fits the status bar, shortened with an ellipsis if need be.
 TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguages) {
-  for (int language : {core::kEnglish, core::kFrench}) {
+  for (core::Language language : {core::Language::English, core::Language::French}) {
     window->switchLanguage(language);
     const QImage shot = window->grab().toImage();
     for (const char* name : {"Pan16Caption", "Pan32Caption", "Pan48Caption", "Pan128Caption"}) {
@@ -885,7 +885,7 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
     // One access letter in every menu item, none twice in a menu, and the item's words a keyword
     // of the manual's index in that language (the recent files, numbered items shown only when
     // they hold a file, aside).
-    QHelpEngineCore manual(QStringLiteral(VEXILO_HELP_DIR) + (language ? "/vexilof.qhc" : "/vexiloe.qhc"));
+    QHelpEngineCore manual(QStringLiteral(VEXILO_HELP_DIR) + (language == core::Language::French ? "/vexilof.qhc" : "/vexiloe.qhc"));
     manual.setReadOnly(true);
     ASSERT_TRUE(manual.setupData());
     for (QMenu* menu : window->findChildren<QMenu*>()) {
@@ -916,7 +916,7 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
       const QString shown = bar->currentMessage();
       EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width()) << shown.toStdString();
       // French hints whole; the English ones as they are given, shortened if need be.
-      EXPECT_TRUE(shown == item->statusTip().mid(1) || (language == core::kEnglish && shown.endsWith(QChar(0x2026))))
+      EXPECT_TRUE(shown == item->statusTip().mid(1) || (language == core::Language::English && shown.endsWith(QChar(0x2026))))
           << shown.toStdString();
       EXPECT_EQ(bar->toolTip(), item->statusTip().mid(1));
     }

@@ -354,13 +354,13 @@ TEST(ReaderBoardEdge, ForksAndMessagesOnTheBoard) {
   core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 0x23)}})));
   EXPECT_EQ(s.picture(SlotId::ic32).index(0, 0), 0x23);
   Session m;  // messages: unknown elements in French; envelopes without resources
-  m.ctx.langOffset = core::kFrench;
+  m.ctx.language = core::Language::French;
   core::applyFamily(m.ctx, mac::decodeIcns(icnsFile({record("ICON", ByteBuffer(128))})));
-  m.ctx.langOffset = 0;
+  m.ctx.language = core::Language::English;
   core::applyFamily(m.ctx, mac::decodeMacBinary(ByteBuffer(200, 0), "x.bin"));
   core::applyFamily(m.ctx, mac::decodeAppleEntries(ByteBuffer(200, 0), "x.bin"));
   EXPECT_EQ(m.prompter.infos, (std::vector<std::string>{
-      "Ressource ICON inconnue.", core::formatMessage(core::loadLocalString(6410, 0), "x.bin")}));
+      "Ressource ICON inconnue.", core::formatMessage(core::loadLocalString(6410, core::Language::English), "x.bin")}));
   using enum core::MessageKind;  // an element skipped; a file not read
   EXPECT_EQ(m.prompter.kinds, (std::vector<core::MessageKind>{Warning, Error}));
   for (SlotId id : core::kBoardSlots) EXPECT_FALSE(m.board.slot(id).filled());

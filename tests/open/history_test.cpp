@@ -47,7 +47,7 @@ class History : public ::testing::Test {
     return made;
   }
   void import(const std::string& path) {
-    core::CommandContext ctx{board, prompter, 0, nullptr};
+    core::CommandContext ctx{board, prompter};
     open::openIconFile(ctx, path);
   }
   core::IconSet board;

@@ -65,7 +65,7 @@ class OpenFiles : public ::testing::Test {
     test::writeFile(path, bytes);
     return path;
   }
-  core::CommandContext context() { return {board, prompter, 0, &settings}; }
+  core::CommandContext context() { return {board, prompter, core::Language::English, &settings}; }
 
   test::TempDir dir;
   core::IconSet board;
@@ -140,14 +140,14 @@ TEST_F(OpenFiles, UnsupportedFilesAreReportedAndMissingMacFilesToo) {
   open::openIconFile(ctx, missing);
   open::openIconFile(ctx, folder);
   ASSERT_EQ(prompter.infos.size(), 3u);
-  EXPECT_EQ(prompter.infos[1], core::messageText(7107, 0, missing));
-  EXPECT_EQ(prompter.infos[2], core::messageText(7108, 0, folder));
+  EXPECT_EQ(prompter.infos[1], core::messageText(7107, core::Language::English, missing));
+  EXPECT_EQ(prompter.infos[2], core::messageText(7108, core::Language::English, folder));
   EXPECT_EQ(prompter.kinds, std::vector<core::MessageKind>(3, core::MessageKind::Error));
   if (!std::ifstream(locked)) {  // the superuser reads it all the same
     open::openIconFile(ctx, locked);
-    EXPECT_EQ(prompter.infos.back(), core::messageText(7109, 0, locked));
+    EXPECT_EQ(prompter.infos.back(), core::messageText(7109, core::Language::English, locked));
   }
-  ctx.langOffset = core::kFrench;
+  ctx.language = core::Language::French;
   open::openIconFile(ctx, text);
   EXPECT_EQ(prompter.infos.back(), "Le fichier\n" + text + "\nn'est pas dans un format graphique reconnu.");
   for (SlotId id : core::kBoardSlots) EXPECT_FALSE(board.slot(id).filled());

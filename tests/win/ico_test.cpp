@@ -311,5 +311,5 @@ TEST(IcoCommands, SaveTheFamilyOrTheSelectedSlot) {
   fill(large.board, {SlotId::ic1024});
   large.prompter.paths = {(dir / "large.ico").string()};
   EXPECT_EQ(test::runSave(large.ctx, core::Command::SaveFamilyAsIco), core::Outcome::Refused);
-  EXPECT_EQ(large.prompter.infos, std::vector{core::messageText(7500, 0, (dir / "large.ico").string())});
+  EXPECT_EQ(large.prompter.infos, std::vector{core::messageText(7500, core::Language::English, (dir / "large.ico").string())});
 }

@@ -70,13 +70,13 @@ inline bool maskMatches(const Bitmap& mask, const RgbaImage& ref) {
 
 // The message of string `id` (English) with its argument.
 inline std::string message(int id, const std::string& argument) {
-  return core::formatMessage(core::loadLocalString(id, 0), argument);
+  return core::formatMessage(core::loadLocalString(id, core::Language::English), argument);
 }
 
 // Whether the person was shown exactly one save dialog, of these title and filter strings.
 inline bool oneSaveDialog(const FakePrompter& p, int titleId, int filterId) {
-  return p.saveDialogs.size() == 1 && p.saveDialogs[0].title == core::loadLocalString(titleId, 0) &&
-         p.saveDialogs[0].filter == core::loadLocalString(filterId, 0);
+  return p.saveDialogs.size() == 1 && p.saveDialogs[0].title == core::loadLocalString(titleId, core::Language::English) &&
+         p.saveDialogs[0].filter == core::loadLocalString(filterId, core::Language::English);
 }
 
 // The entry `index` of an icon file as a one-entry file of its own (image offset 22); empty when
