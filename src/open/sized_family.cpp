@@ -78,13 +78,32 @@ core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes
   return core::writeOutput(ctx, *path, win::writeIcoPictures(made.pictures));
 }
 
+std::optional<core::Hotspot> hotspotAtSize(const core::IconSet& board, int side) {
+  const auto own = core::colourSlotOf(side, side);
+  if (own && board.slot(*own).holdsPicture()) return board.slot(*own).hotspot;
+  // Largest first: a larger slot replaces the one before, a smaller only stands in for none.
+  std::optional<core::SlotId> from;
+  for (core::SlotId id : core::kSquareColourSlots)
+    if (board.slot(id).holdsPicture() && board.slot(id).hotspot && (sideOf(id) > side || !from)) from = id;
+  if (!from) return std::nullopt;
+  return core::scaleHotspot(*board.slot(*from).hotspot, core::controlSize(*from), {side, side});
+}
+
 core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing) {
   const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
   if (!path) return core::Outcome::Cancelled;
-  const core::ByteBuffer ico =
-      sizes.empty() ? win::writeIcoFamily(ctx.board) : win::writeIcoPictures(makeSizes(ctx.board, sizes, drawing).pictures);
+  std::vector<std::optional<core::Hotspot>> hotspots;
+  core::ByteBuffer ico;
+  if (sizes.empty()) {
+    for (core::SlotId id : win::icoFamilySlots(ctx.board)) hotspots.push_back(ctx.board.slot(id).hotspot);
+    ico = win::writeIcoFamily(ctx.board);
+  } else {
+    const MadeSizes made = makeSizes(ctx.board, sizes, drawing);
+    for (int side : made.sides) hotspots.push_back(hotspotAtSize(ctx.board, side));
+    ico = win::writeIcoPictures(made.pictures);
+  }
   if (core::readLE16(ico.data() + 4) == 0) return core::refuseEmptyOutput(ctx);
-  return core::writeOutput(ctx, *path, win::cursorFromIco(ico));
+  return core::writeOutput(ctx, *path, win::cursorFromIco(std::move(ico), hotspots));
 }
 
 core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::string_view name,

@@ -35,8 +35,14 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
 core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing,
                            bool everySize);
 
+// The hotspot of the picture of `side` pixels: the slot's of that size when it holds a picture,
+// else scaled from the nearest square slot that has one (the smallest larger, else the largest
+// smaller); none when there is no such slot.
+std::optional<core::Hotspot> hotspotAtSize(const core::IconSet& board, int side);
+
 // A Windows cursor file of the sizes given, or of the board's icon sizes when none are; each
-// entry's hotspot in the top-left corner. Nothing to write is refused.
+// entry's hotspot that of hotspotAtSize (the top-left corner for none). Nothing to write is
+// refused.
 core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing);
 
 // DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing, DIR/scalable/apps/NAME.svg holding its document. Files

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/command_context.h"
@@ -28,10 +29,13 @@ std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, core::SlotId
 // The filled colour slots ic16, ic32, ic48, ic128 and ic256, in this order, as one file: a
 // single one as writeIcoImage writes it, none as a 6-byte file of no entries.
 core::ByteBuffer writeIcoFamily(core::IconSet& board);
+// The slots writeIcoFamily writes, in its order.
+std::vector<core::SlotId> icoFamilySlots(const core::IconSet& board);
 
 // The cursor file of an icon file's entries: resource type 2, and in each directory entry the
-// hotspot (here the top-left corner) where an icon has its planes and bit count.
-core::ByteBuffer cursorFromIco(core::ByteBuffer ico);
+// hotspot where an icon has its planes and bit count: the entry's own of `hotspots` (in entry
+// order), the top-left corner for an entry without one.
+core::ByteBuffer cursorFromIco(core::ByteBuffer ico, std::span<const std::optional<core::Hotspot>> hotspots);
 
 // File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
 // file (message 7500, or 7501 from the command line) when it holds a larger picture that
