@@ -213,8 +213,8 @@ Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bm
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
 executables, .iconset folders, SVG drawings: .svg and .svgz, rendered at every empty size), so
 several inputs make up one family. Then, in this order:
---hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each written by the
-command the menus run.
+--hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each
+written by the command the menus run.
 
 Family outputs:
   --icns FILE                 icns file (Save > Macintosh Icon > Data Only), with ic256,
