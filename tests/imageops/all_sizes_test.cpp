@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
 #include "mac/icns.h"
