@@ -165,12 +165,4 @@ std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* 
   return images;
 }
 
-core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing) {
-  const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
-  if (!path) return core::Outcome::Cancelled;
-  const std::vector<CursorImage> images = cursorImagesOf(ctx.board, drawing);
-  if (images.empty()) return core::refuseEmptyOutput(ctx);
-  return core::writeOutput(ctx, *path, encodeXcursor(images));
-}
-
 }  // namespace vexilo::open

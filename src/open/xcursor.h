@@ -9,7 +9,7 @@
 #include "core/bitmap.h"
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
-#include "flows/save_flow.h"
+#include "core/icon_set.h"
 #include "open/svg_reader.h"
 
 namespace vexilo::open {
@@ -49,8 +49,5 @@ inline constexpr std::array<int, 4> kCursorSizes = {24, 32, 48, 64};
 // else the drawing, else reduced from the next larger picture); each hotspot that of
 // hotspotAtSize, the top-left corner for none.
 std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* drawing);
-
-// Save as X11 cursor: the file is asked for as every save asks; nothing to write is refused.
-core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing);
 
 }  // namespace vexilo::open

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "flows/command_context.h"
-#include "flows/save_flow.h"
 #include "core/icon_set.h"
 
 namespace vexilo::win {
@@ -37,11 +35,10 @@ std::vector<core::SlotId> icoFamilySlots(const core::IconSet& board);
 // order), the top-left corner for an entry without one.
 core::ByteBuffer cursorFromIco(core::ByteBuffer ico, std::span<const std::optional<core::Hotspot>> hotspots);
 
-// File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
-// file (message 7500, or 7501 from the command line) when it holds a larger picture that
-// Create All Sizes would reduce, else message 7102; nothing is written.
-core::Outcome saveFamilyAsIco(core::CommandContext& ctx);
-// Pop-up "Icon File (Windows)": the selected slot alone.
-core::Outcome saveSlotAsIco(core::CommandContext& ctx);
+// Whether a slot's picture can be an icon entry: pasteboard and palette images would make an
+// entry whose directory and header disagree, ic512 and ic1024 are too large.
+bool hasIcoSize(core::SlotId slot);
+// The number of entries of an icon file written here.
+std::size_t icoEntryCount(core::Bytes ico);
 
 }  // namespace vexilo::win
