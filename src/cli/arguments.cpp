@@ -37,6 +37,19 @@ std::optional<std::vector<int>> parseSizes(std::string_view text) {
   return sizes;
 }
 
+// "X,Y": a point inside a picture of `size`; nothing when the text is not such a point.
+std::optional<core::Hotspot> parsePoint(std::string_view text, core::SlotSize size) {
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  core::Hotspot point;
+  for (auto [item, v] : {std::pair{text.substr(0, comma), &point.x}, std::pair{text.substr(comma + 1), &point.y}}) {
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), *v);
+    if (ec != std::errc() || end != item.data() + item.size()) return std::nullopt;
+  }
+  if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) return std::nullopt;
+  return point;
+}
+
 // A name that makes one file in the folder it is put in.
 bool plainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
@@ -171,6 +184,21 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
         slot = id;
         pendingSlot = *text;
       }
+    } else if (name == "--hotspot") {
+      const auto text = value();
+      const core::SlotKind kind = slot ? core::slotInfo(*slot).kind : core::SlotKind::Pasteboard;
+      const core::SlotSize size = slot ? core::controlSize(*slot) : core::SlotSize{};
+      const auto point = text ? parsePoint(*text, size) : std::nullopt;
+      if (!slot) error = "--hotspot sets the hotspot of one slot: give --slot NAME before it";
+      else if (kind == core::SlotKind::Pasteboard || kind == core::SlotKind::Palette)
+        error = "--hotspot takes no pasteboard or palette slot";
+      else if (!point)
+        error = "--hotspot takes X,Y inside the " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                " picture of " + std::string(core::slotName(*slot)) + ", such as 0,0";
+      else {
+        parsed.hotspots.emplace_back(*slot, *point);
+        pendingSlot.clear();
+      }
     } else {
       const open::FileFormat* option = open::formatOfOption(name);
       const bool needsSlot = option && !option->family;
@@ -213,8 +241,8 @@ Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bm
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
 executables, .iconset folders, SVG drawings: .svg and .svgz, rendered at every empty size), so
 several inputs make up one family. Then, in this order:
---fill-sizes, --mask, --list, --dump, and the outputs in the order given, each written by the
-command the menus run.
+--hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each
+written by the command the menus run.
 
 Family outputs:
   --icns FILE                 icns file (Save > Macintosh Icon > Data Only), with ic256,
@@ -237,10 +265,12 @@ Family outputs:
                               file reduced from the next larger picture); sizes the board
                               lacks are left out
   --cur FILE                  Windows cursor file of the same entries as --ico (--ico-sizes
-                              too); the hotspot of each in the top-left corner
+                              too); each entry's hotspot that of its slot, or scaled from the
+                              nearest slot that has one for a size made otherwise; without
+                              one, the top-left corner
   --xcursor FILE              X11 cursor file (a Linux cursor theme's): every square size
                               the board holds and 24, 32, 48 and 64, made as --hicolor makes
-                              its sizes; the hotspot in the top-left corner
+                              its sizes; the hotspots as --cur writes them
 
 One image (the pop-up's Save Image As):
   --slot NAME                 the slot the --bmp, --jpeg, --png, --ico and --icns options
@@ -252,6 +282,9 @@ One image (the pop-up's Save Image As):
   --jpeg FILE                 the slot's picture as a JPEG file
   --png FILE                  the slot's picture as a PNG file (8-bit RGBA)
   --ico FILE, --icns FILE     after --slot: the slot alone as an icon or icns file
+  --hotspot X,Y               after --slot: the slot's cursor hotspot, the pixel X,Y of its
+                              picture (0,0 the top-left corner), set once every input is
+                              read; a slot without a picture is an output not written
 
 The board:
   --fill-sizes                Create All Sizes, first of all: every empty size below the

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct Arguments {
   std::optional<std::string> batchDir;
   unsigned jobs = 0;  // -j: inputs converted at once; 0: one per core
   std::optional<std::string> reportPath;
+  std::vector<std::pair<core::SlotId, core::Hotspot>> hotspots;  // --slot NAME --hotspot X,Y, in order
 };
 
 // The arguments after the program name, or the text saying what is wrong with them.

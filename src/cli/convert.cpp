@@ -58,6 +58,13 @@ class Run {
     return true;
   }
 
+  // --hotspot: whether the slot held a picture to take it.
+  bool setHotspot(core::SlotId id, core::Hotspot hotspot) {
+    if (board_.setHotspot(id, hotspot)) return true;
+    prompter_.note(std::string(core::slotName(id)) +
+                   (args_.language == core::Language::French ? " : pas d'image pour --hotspot" : ": no picture for --hotspot"));
+    return false;
+  }
   void createSizes() { imageops::createAllSizes(board_, std::nullopt); }
   void createMasks() { imageops::createAllMasks(board_); }
 
@@ -147,10 +154,11 @@ int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, C
   if (report)
     for (std::size_t i = 0; i < core::kSlotCount; ++i)
       report->slotsFilled += holdsPicture(run.board(), static_cast<core::SlotId>(i));
+  bool written = true;
+  for (const auto& [id, hotspot] : args.hotspots) written = run.setHotspot(id, hotspot) && written;
   if (args.fillSizes) run.createSizes();
   if (args.mask) run.createMasks();
   if (args.list) out << boardListing(run.board()) << std::flush;
-  bool written = true;
   if (args.dumpDir) written = run.dump(*args.dumpDir);
   for (const Output& output : args.outputs) {
     const bool done = run.write(output);

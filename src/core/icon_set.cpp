@@ -29,14 +29,20 @@ Bitmap blankPicture(SlotSize size, const Bitmap& like) {
 
 }  // namespace
 
+Hotspot scaleHotspot(Hotspot hotspot, SlotSize from, SlotSize to) {
+  const auto scale = [](int v, int a, int b) { return a > 0 ? std::clamp(v * b / a, 0, std::max(0, b - 1)) : 0; };
+  return {scale(hotspot.x, from.width, to.width), scale(hotspot.y, from.height, to.height)};
+}
+
 IconSet::IconSet() { resetPasteboard(); }
 
-void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap) {
+void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot) {
   Slot& s = slot(id);
   const int depth = depthOrdinal(bitmap.format());
   if (s.depth < depth) {
     drawIntoSlot(id, bitmap);
     s.depth = depth;
+    setHotspot(id, hotspot);
   }
   addToPasteboard(bitmap);
 }
@@ -56,6 +62,7 @@ Bitmap IconSet::controlPicture32(SlotId id) const {
 
 void IconSet::drawIntoSlot(SlotId id, const Bitmap& bitmap) {
   Slot& s = slot(id);
+  s.hotspot.reset();
   const SlotSize size = controlSize(id);
   if (bitmap.width() == size.width && bitmap.height() == size.height) {
     s.picture = bitmap;
@@ -125,6 +132,18 @@ void IconSet::wipeSlot(SlotId id) {
   Slot& s = slot(id);
   s.depth = 0;
   s.picture.reset();
+  s.hotspot.reset();
+}
+
+bool IconSet::setHotspot(SlotId id, std::optional<Hotspot> hotspot) {
+  Slot& s = slot(id);
+  const SlotKind kind = slotInfo(id).kind;
+  if (kind == SlotKind::Pasteboard || kind == SlotKind::Palette || !s.picture) return false;
+  if (hotspot && (hotspot->x < 0 || hotspot->y < 0 || hotspot->x >= s.picture->width() ||
+                  hotspot->y >= s.picture->height()))
+    return false;
+  s.hotspot = hotspot;
+  return true;
 }
 
 const PasteboardCursor& IconSet::cursor(SlotId pasteboard) const {

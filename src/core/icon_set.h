@@ -13,6 +13,17 @@
 
 namespace vexilo::core {
 
+// A cursor's hotspot: the pixel of its picture that points, from the top-left corner.
+struct Hotspot {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const Hotspot&, const Hotspot&) = default;
+};
+
+// The hotspot of a picture of `from` pixels moved onto the same picture at `to` pixels: the pixel
+// whose area holds the old pixel's top-left corner.
+Hotspot scaleHotspot(Hotspot hotspot, SlotSize from, SlotSize to);
+
 struct Slot {
   std::optional<Bitmap> picture;  // none: the control shows white
   // The pixel-format ordinal of the picture it was given (0 empty, 1..7); -1 marks a pasted
@@ -21,6 +32,8 @@ struct Slot {
   bool filled() const { return depth != 0; }
   // Given a picture that is there to be read (not a device-dependent paste).
   bool holdsPicture() const { return depth != 0 && picture.has_value(); }
+  // A cursor's hotspot, in the picture's pixels; it goes with the picture.
+  std::optional<Hotspot> hotspot = std::nullopt;
   friend bool operator==(const Slot&, const Slot&) = default;
 };
 
@@ -44,7 +57,8 @@ class IconSet {
 
   // The depth rule for a picture already decoded: the slot takes it only when deeper (a slot
   // keeps the deepest picture, and of equal depths the first); the pasteboard always gets it.
-  void offerBitmap(SlotId id, const Bitmap& bitmap);
+  // A picture taken brings its hotspot (or none) with it.
+  void offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot = std::nullopt);
   // Places a picture on the pasteboard of its width class, in the next cell of that
   // pasteboard; other widths and full pasteboards take nothing.
   void addToPasteboard(const Bitmap& bitmap);
@@ -54,8 +68,12 @@ class IconSet {
 
   // Draws a picture into a slot from its top-left corner, alpha included: a picture of the
   // control's size becomes the slot's picture; a smaller one covers the top-left part and the
-  // rest keeps what was there (white in an empty slot); a larger one is clipped.
+  // rest keeps what was there (white in an empty slot); a larger one is clipped. The hotspot of
+  // what was there goes.
   void drawIntoSlot(SlotId id, const Bitmap& bitmap);
+  // Sets the hotspot of a slot holding a picture, the point inside it; else changes nothing and
+  // returns false. Pasteboards and palettes take none.
+  bool setHotspot(SlotId id, std::optional<Hotspot> hotspot);
   // A 32-bit copy of the slot's picture at its control's size, as the writers take it: white
   // where the picture does not reach (all of it for an empty slot), alpha as it is stored.
   Bitmap controlPicture32(SlotId id) const;

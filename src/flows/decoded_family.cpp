@@ -13,18 +13,18 @@ void DecodedFamily::append(DecodedFamily other) {
 }
 
 void DecodedFamily::offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask,
-                                       Bitmap picture) {
+                                       Bitmap picture, std::optional<Hotspot> hotspot) {
   std::optional<Bitmap> levels;
   if (mask) levels = alphaLevels(picture);
-  offer(colour, std::move(picture));
+  offer(colour, std::move(picture), hotspot);
   if (levels) offer(mask, std::move(*levels));
 }
 
 void DecodedFamily::offerToGap(SlotId colour, Bitmap picture) {
   // The mask first, while its colour slot is still as it was.
   const SlotId mask = slotInfo(colour).partner;
-  if (mask != colour) pictures.push_back({mask, alphaLevels(picture), true});
-  pictures.push_back({colour, std::move(picture), true});
+  if (mask != colour) pictures.push_back({mask, alphaLevels(picture), true, std::nullopt});
+  pictures.push_back({colour, std::move(picture), true, std::nullopt});
 }
 
 namespace {
@@ -43,7 +43,7 @@ void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
     if (p.slot && p.fillsGap && !gapOpen(ctx.board, *p.slot))
       ctx.board.addToPasteboard(p.bitmap);
     else if (p.slot)
-      ctx.board.offerBitmap(*p.slot, p.bitmap);
+      ctx.board.offerBitmap(*p.slot, p.bitmap, p.hotspot);
     else
       ctx.board.addToPasteboard(p.bitmap);
   }

@@ -23,6 +23,8 @@ struct DecodedPicture {
   // Only to fill a gap: placed when its slot is empty (a mask also only beside an empty colour
   // slot), else it goes to the pasteboard alone. A rendered drawing leaves what is there.
   bool fillsGap = false;
+  // A cursor's hotspot, which the slot takes with the picture.
+  std::optional<Hotspot> hotspot = std::nullopt;
 };
 
 struct DecodedMessage {
@@ -42,12 +44,13 @@ struct DecodedFamily {
   // picture its decoder refused. Such parts are left out whole; the pictures read stay.
   bool damaged = false;
 
-  void offer(std::optional<SlotId> slot, Bitmap bitmap) {
-    pictures.push_back({slot, std::move(bitmap), false});
+  void offer(std::optional<SlotId> slot, Bitmap bitmap, std::optional<Hotspot> hotspot = std::nullopt) {
+    pictures.push_back({slot, std::move(bitmap), false, hotspot});
   }
-  // Offers a 32-bit picture to `colour`, and its alpha as an 8-bit grey mask (0 transparent,
-  // 255 opaque) to `mask` when there is one.
-  void offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask, Bitmap picture);
+  // Offers a 32-bit picture to `colour` (with its hotspot), and its alpha as an 8-bit grey mask
+  // (0 transparent, 255 opaque) to `mask` when there is one.
+  void offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask, Bitmap picture,
+                          std::optional<Hotspot> hotspot = std::nullopt);
   // A 32-bit picture and its alpha as an 8-bit mask, offered to fill the gaps of the board only.
   void offerToGap(SlotId colour, Bitmap picture);
   void say(int id, std::string argument = {}, std::string second = {}) {

@@ -64,11 +64,16 @@ bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
   const Bitmap source = allSizesPicture(board, selected);
   if (source.empty()) return false;
   const int longer = std::max(source.width(), source.height());
+  // The slot's hotspot, when the source is a slot's picture (the whole imported picture has none).
+  const auto from = allSizesSource(board, selected);
+  const std::optional<core::Hotspot> hotspot =
+      from && sideOf(*from) == longer ? board.slot(*from).hotspot : std::nullopt;
   bool changed = false;
-  // A new colour picture, and its alpha in the mask slot when that is empty.
-  const auto place = [&](SlotId colour, const Bitmap& picture) {
+  // A new colour picture with its hotspot, and its alpha in the mask slot when that is empty.
+  const auto place = [&](SlotId colour, const Bitmap& picture, std::optional<core::Hotspot> spot) {
     board.drawIntoSlot(colour, picture);
     board.slot(colour).depth = core::depthOrdinal(PixelFormat::Bits32);
+    board.setHotspot(colour, spot);
     const SlotId mask = core::slotInfo(colour).partner;
     if (mask != colour && isEmpty(board.slot(mask))) {
       board.drawIntoSlot(mask, core::alphaLevels(picture));
@@ -93,7 +98,7 @@ bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
       const int n = sideOf(targets[i]);
       Bitmap square(n, n, PixelFormat::Bits32);  // transparent
       square.draw(made[i], (n - made[i].width()) / 2, (n - made[i].height()) / 2);
-      place(targets[i], square);
+      place(targets[i], square, hotspot ? std::optional(core::scaleHotspot(*hotspot, {longer, longer}, {n, n})) : std::nullopt);
     }
   }
 
@@ -103,7 +108,7 @@ bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
     Bitmap rows(mini.control.width, mini.iconHeight, PixelFormat::Bits32);
     const Bitmap sixteen = pictureWithAlpha(board, SlotId::ic16);
     rows.draw(sixteen, (rows.width() - sixteen.width()) / 2, 0);
-    place(SlotId::ic12, rows);
+    place(SlotId::ic12, rows, board.slot(SlotId::ic16).hotspot);
   }
 
   const core::Slot& ic32 = board.slot(SlotId::ic32);

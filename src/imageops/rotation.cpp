@@ -54,7 +54,15 @@ void turn(Bitmap& picture, Turn how) {
 
 void turnSlot(core::IconSet& board, core::SlotId id, Turn how) {
   core::Slot& slot = board.slot(id);
-  if (slot.picture) turn(*slot.picture, how);
+  if (!slot.picture) return;
+  const int w = slot.picture->width(), h = slot.picture->height();
+  const std::optional<core::Hotspot> hotspot = slot.hotspot;
+  turn(*slot.picture, how);
+  // The hotspot moves with its pixel; one turned beyond the kept part goes.
+  if (hotspot) {
+    const Place to = destination(how, hotspot->x, hotspot->y, w, h);
+    if (!board.setHotspot(id, core::Hotspot{to.x, to.y})) slot.hotspot.reset();
+  }
 }
 
 }  // namespace vexilo::imageops

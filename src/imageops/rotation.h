@@ -21,8 +21,9 @@ enum class Turn {
 // their pixels. Nothing is read or written outside either picture.
 void turn(core::Bitmap& picture, Turn how);
 
-// The turn on a slot's picture, which stays 32-bit; the recorded depth does not change.
-// A slot without a picture is left alone.
+// The turn on a slot's picture, which stays 32-bit; the recorded depth does not change, the
+// hotspot moves with its pixel (and goes when that pixel is dropped). A slot without a picture
+// is left alone.
 void turnSlot(core::IconSet& board, core::SlotId id, Turn how);
 
 }  // namespace vexilo::imageops

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxForkExpansionBytes = std::size_t{16} << 20;
 
 // A black-and-white cursor: 16x16 image and mask planes as an ics# holds them, then its
-// hotspot (two big-endian words, not kept), into the 16-pixel pair.
+// hotspot (two big-endian words: row, then column), into the 16-pixel pair.
 constexpr core::ElementType kCursor = {-1,   {'C', 'U', 'R', 'S'}, 16, 16, 1, core::ElementRole::Pair,
                                        core::SlotId::ic16, core::SlotId::im16, 64, "", -1};
 
@@ -160,7 +160,13 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
   for (const core::ByteBuffer& data : cursors) {
     core::DecodedFamily cursor;
     decodeFamilyElement(cursor, kCursor, data);
-    for (core::DecodedPicture& p : cursor.pictures) p.fillsGap = true;
+    const auto hotspot = core::bytesAt(data, 64, 4);
+    for (core::DecodedPicture& p : cursor.pictures) {
+      p.fillsGap = true;
+      if (hotspot && p.slot == core::SlotId::ic16)
+        p.hotspot = core::Hotspot{static_cast<std::int16_t>(core::readBE16(hotspot->data() + 2)),
+                                  static_cast<std::int16_t>(core::readBE16(hotspot->data()))};
+    }
     // The mask first, while the colour slot beside it is still as the icons left it.
     std::reverse(cursor.pictures.begin(), cursor.pictures.end());
     family.append(std::move(cursor));

@@ -95,8 +95,8 @@ Encoded icoSlot(IconSet& b, const Request& r) {
   return b.slot(r.slot).filled() ? fileOr(r, win::writeIcoImage(b, r.slot)) : Encoded::refused(kEmptyOutput);
 }
 Encoded cursorFamily(IconSet& b, const Request& r) {
-  core::ByteBuffer ico = r.sizes.empty() ? win::writeIcoFamily(b) : win::writeIcoPictures(picturesOfSizes(b, r.sizes, r.drawing));
-  return win::icoEntryCount(ico) ? Encoded::file(r.path, win::cursorFromIco(std::move(ico))) : Encoded::refused(kEmptyOutput);
+  core::ByteBuffer cur = cursorFile(b, r.sizes, r.drawing);
+  return win::icoEntryCount(cur) ? Encoded::file(r.path, std::move(cur)) : Encoded::refused(kEmptyOutput);
 }
 Encoded xcursorFamily(IconSet& b, const Request& r) {
   const std::vector<CursorImage> images = cursorImagesOf(b, r.drawing);

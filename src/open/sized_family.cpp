@@ -65,8 +65,26 @@ Encoded icoOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDr
   return Encoded::file(path, win::writeIcoPictures(made.pictures));
 }
 
-std::vector<core::Bitmap> picturesOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing) {
-  return makeSizes(board, sizes, drawing).pictures;
+std::optional<core::Hotspot> hotspotAtSize(const core::IconSet& board, int side) {
+  const auto own = core::colourSlotOf(side, side);
+  if (own && board.slot(*own).holdsPicture()) return board.slot(*own).hotspot;
+  // Largest first: a larger slot replaces the one before, a smaller only stands in for none.
+  std::optional<core::SlotId> from;
+  for (core::SlotId id : core::kSquareColourSlots)
+    if (board.slot(id).holdsPicture() && board.slot(id).hotspot && (sideOf(id) > side || !from)) from = id;
+  if (!from) return std::nullopt;
+  return core::scaleHotspot(*board.slot(*from).hotspot, core::controlSize(*from), {side, side});
+}
+
+core::ByteBuffer cursorFile(core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing) {
+  std::vector<std::optional<core::Hotspot>> hotspots;
+  if (sizes.empty()) {
+    for (core::SlotId id : win::icoFamilySlots(board)) hotspots.push_back(board.slot(id).hotspot);
+    return win::cursorFromIco(win::writeIcoFamily(board), hotspots);
+  }
+  const MadeSizes made = makeSizes(board, sizes, drawing);
+  for (int side : made.sides) hotspots.push_back(hotspotAtSize(board, side));
+  return win::cursorFromIco(win::writeIcoPictures(made.pictures), hotspots);
 }
 
 Encoded hicolorFiles(const core::IconSet& board, const fs::path& dir, std::string_view name, SvgDrawing* drawing) {

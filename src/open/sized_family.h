@@ -36,9 +36,15 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
 Encoded icoOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing, bool everySize,
                    const std::string& path);
 
-// The pictures of a Windows cursor file's entries of the sizes given, as icoOfSizes makes them
-// (each entry's hotspot in the top-left corner).
-std::vector<core::Bitmap> picturesOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing);
+// The hotspot of the picture of `side` pixels: the slot's of that size when it holds a picture,
+// else scaled from the nearest square slot that has one (the smallest larger, else the largest
+// smaller); none when there is no such slot.
+std::optional<core::Hotspot> hotspotAtSize(const core::IconSet& board, int side);
+
+// A Windows cursor file of the sizes given as icoOfSizes makes them (those that cannot be made
+// left out), or of the board's icon sizes when none are; each entry's hotspot that of
+// hotspotAtSize, the top-left corner for none.
+core::ByteBuffer cursorFile(core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing);
 
 // DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing,
 // DIR/scalable/apps/NAME.svg holding its document. Refused when no size can be made.

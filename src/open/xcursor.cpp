@@ -114,7 +114,7 @@ core::DecodedFamily decodeXcursor(core::Bytes bytes) {
     std::optional<core::SlotId> mask;
     if (colour && core::slotInfo(*colour).partner != *colour) mask = core::slotInfo(*colour).partner;
     if (colour)
-      family.offerWithAlphaMask(colour, mask, image->picture);
+      family.offerWithAlphaMask(colour, mask, image->picture, core::Hotspot{image->hotX, image->hotY});
     else
       family.offer(std::nullopt, image->picture);
   }
@@ -158,7 +158,10 @@ std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* 
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
   std::vector<CursorImage> images;
   for (int side : sizes)
-    if (auto picture = pictureAtSize(board, side, drawing)) images.push_back({side, std::move(*picture), 0, 0, 0});
+    if (auto picture = pictureAtSize(board, side, drawing)) {
+      const core::Hotspot hotspot = hotspotAtSize(board, side).value_or(core::Hotspot{});
+      images.push_back({side, std::move(*picture), hotspot.x, hotspot.y, 0});
+    }
   return images;
 }
 

@@ -46,8 +46,8 @@ inline constexpr std::array<int, 4> kCursorSizes = {24, 32, 48, 64};
 
 // The family as cursor images, one per nominal size, ascending: every square size the board
 // holds and those of kCursorSizes, each made as the icon theme sizes are (the slot's picture,
-// else the drawing, else reduced from the next larger picture); the hotspot in the top-left
-// corner, as pictures bring none.
+// else the drawing, else reduced from the next larger picture); each hotspot that of
+// hotspotAtSize, the top-left corner for none.
 std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* drawing);
 
 }  // namespace vexilo::open

@@ -345,15 +345,22 @@ void MainWindow::connectView(SlotView* view) {
   connect(view, &SlotView::viewRequested, this, &MainWindow::viewSlot);
 }
 
-void MainWindow::viewSlot(SlotId id) {
-  if (!viewer_) viewer_ = new PictureViewer(board_, this);
-  viewer_->showSlot(id, language_);
+PictureViewer* MainWindow::makeViewer() {
+  if (viewer_) return viewer_;
+  viewer_ = new PictureViewer(board_, this);
+  // A hotspot set in the viewer is a change like any command's: one step to undo.
+  connect(viewer_, &PictureViewer::hotspotClicked, this, [this](SlotId id, core::Hotspot pixel) {
+    history_.begin(board_);
+    board_.setHotspot(id, pixel);
+    history_.commit(board_);
+    refresh();
+  });
+  return viewer_;
 }
 
-void MainWindow::viewSource() {
-  if (!viewer_) viewer_ = new PictureViewer(board_, this);
-  viewer_->showSource(language_);
-}
+void MainWindow::viewSlot(SlotId id) { makeViewer()->showSlot(id, language_); }
+
+void MainWindow::viewSource() { makeViewer()->showSource(language_); }
 
 QAction* MainWindow::addItem(QMenu* menu, Command command) {
   auto* item = menu->addAction(QString());

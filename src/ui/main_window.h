@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow {
   // The board's source picture there.
   void viewSource();
   PictureViewer* viewer() const { return viewer_; }
+  PictureViewer* makeViewer();  // the viewer window, made when first asked for
   // Readies the pop-up menu for `id`, as opening it there does: the image its commands act on
   // and the states of its items.
   void preparePopup(core::SlotId id);

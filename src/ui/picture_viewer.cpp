@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,19 +27,33 @@ namespace {
 
 QString text(int id, core::Language language) { return QString::fromStdString(core::loadLocalString(id, language)); }
 
-// The picture scaled by the zoom over the checkerboard.
+// The picture scaled by the zoom over the checkerboard, and the hotspot's crosshair: a line
+// across the canvas each way through the middle of its pixel, black edged with white so that it
+// shows over any picture, and the pixel framed.
 class Canvas : public QWidget {
  public:
-  Canvas(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {}
+  Canvas(const QImage& image, const std::optional<core::Hotspot>& hotspot, QWidget* parent)
+      : QWidget(parent), image_(image), hotspot_(hotspot) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     paintOverChecker(painter, rect(), image_);
+    if (!hotspot_ || image_.isNull()) return;
+    const double sx = double(width()) / image_.width(), sy = double(height()) / image_.height();
+    const QRectF pixel(hotspot_->x * sx, hotspot_->y * sy, sx, sy);
+    const QPointF c = pixel.center();
+    for (const auto& [colour, thickness] : {std::pair{Qt::white, 3}, std::pair{Qt::black, 1}}) {
+      painter.setPen(QPen(colour, thickness));
+      painter.drawLine(QPointF(0, c.y()), QPointF(width(), c.y()));
+      painter.drawLine(QPointF(c.x(), 0), QPointF(c.x(), height()));
+      if (sx >= 4) painter.drawRect(pixel);
+    }
   }
 
  private:
   const QImage& image_;
+  const std::optional<core::Hotspot>& hotspot_;
 };
 
 }  // namespace
@@ -49,7 +64,7 @@ PictureViewer::PictureViewer(const core::IconSet& board, QWidget* parent)
   scroll_ = new QScrollArea(this);
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setBackgroundRole(QPalette::Dark);
-  canvas_ = new Canvas(image_, scroll_);
+  canvas_ = new Canvas(image_, hotspot_, scroll_);
   canvas_->setObjectName("ViewerCanvas");
   scroll_->setWidget(canvas_);
   scroll_->viewport()->installEventFilter(this);
@@ -121,6 +136,7 @@ void PictureViewer::refresh() {
       return;
     }
     image_ = shownImage(board_.sourcePicture().get(), board_.sourcePicture()->width(), board_.sourcePicture()->height());
+    hotspot_.reset();
     applyTexts();
     setZoom(zoom_);
     return;
@@ -131,6 +147,7 @@ void PictureViewer::refresh() {
   const int width = slot.picture ? slot.picture->width() : control.width;
   const int height = slot.picture ? slot.picture->height() : control.height;
   image_ = shownImage(slot.picture ? &*slot.picture : nullptr, width, height);
+  hotspot_ = slot.hotspot;
   applyTexts();
   setZoom(zoom_);
 }
@@ -176,7 +193,24 @@ void PictureViewer::fitToWindow() {
   setZoom(std::min(double(room.width()) / image_.width(), double(room.height()) / image_.height()));
 }
 
+QPoint PictureViewer::canvasPoint(core::Hotspot pixel) const {
+  return QPoint(int((pixel.x + 0.5) * canvas_->width() / std::max(1, image_.width())),
+                int((pixel.y + 0.5) * canvas_->height() / std::max(1, image_.height())));
+}
+
 bool PictureViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == canvas_ && event->type() == QEvent::MouseButtonPress && !source_ && !image_.isNull()) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    const core::SlotKind kind = core::slotInfo(id_).kind;
+    if (press->button() == Qt::LeftButton && board_.slot(id_).picture && kind != core::SlotKind::Pasteboard &&
+        kind != core::SlotKind::Palette) {
+      const QPointF at = press->position();
+      const int x = int(std::floor(at.x() * image_.width() / canvas_->width()));
+      const int y = int(std::floor(at.y() * image_.height() / canvas_->height()));
+      if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height()) emit hotspotClicked(id_, core::Hotspot{x, y});
+      return true;
+    }
+  }
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {

@@ -1,6 +1,7 @@
 // A window that shows one slot's picture, or the board's source picture, at real size or zoomed,
 // over the checkerboard: 1:1, fit to the window, zoom in and out (Ctrl+wheel about the pointer,
-// Ctrl+plus/minus about the centre); the slot's caption as its title.
+// Ctrl+plus/minus about the centre); the slot's caption as its title. A slot's cursor hotspot is
+// shown as a crosshair, and a click on a pixel asks for it to become the hotspot.
 #pragma once
 
 #include <QImage>
@@ -43,6 +44,13 @@ class PictureViewer : public QWidget {
   void zoomOut(std::optional<QPointF> at = std::nullopt);
   void fitToWindow();
   QWidget* canvas() const { return canvas_; }
+  // The point of the canvas at the middle of the picture's pixel.
+  QPoint canvasPoint(core::Hotspot pixel) const;
+
+ signals:
+  // A left click on a pixel of the slot's picture (not on a source picture, a pasteboard or a
+  // palette): the window sets the hotspot there, as a change of its own.
+  void hotspotClicked(core::SlotId id, core::Hotspot pixel);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +64,7 @@ class PictureViewer : public QWidget {
   bool source_ = false;
   core::Language language_ = core::Language::English;
   QImage image_;
+  std::optional<core::Hotspot> hotspot_;  // of the slot shown
   double zoom_ = 1;
   QScrollArea* scroll_;
   QWidget* canvas_;

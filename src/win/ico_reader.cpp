@@ -52,12 +52,16 @@ bool knownBitCount(unsigned bits) {
 // a bitmap file header, so that it holds a BMP file of the XOR bitmap and then the AND mask.
 // An entry running past the end of the file, or whose data are shorter than their header
 // announces, or which does not decode, gives no picture and marks the family damaged.
-void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry) {
+// A cursor file (type 2) holds each entry's hotspot where an icon has its planes and bit count.
+void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry, bool cursor) {
   core::ByteReader fields(entry);
   const int w = sizeFromByte(fields.u8());
   const int h = sizeFromByte(fields.u8());
-  fields.skip(4);
+  fields.skip(2);
+  const unsigned planes = fields.le16();
   const unsigned directoryBits = fields.le16();
+  std::optional<core::Hotspot> hotspot;
+  if (cursor) hotspot = core::Hotspot{static_cast<int>(planes), static_cast<int>(directoryBits)};
   const std::uint32_t size = fields.le32();
   const auto found = core::bytesAt(file, fields.le32(), size);
   if (!found) {
@@ -73,7 +77,7 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry)
       return;
     }
     if (const auto target = targetOf(picture->width()))
-      family.offerWithAlphaMask(target->colour, target->mask, std::move(*picture));
+      family.offerWithAlphaMask(target->colour, target->mask, std::move(*picture), hotspot);
     return;
   }
   const auto target = targetOf(w);
@@ -89,7 +93,7 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry)
   // the one the pixels follow. The directory's (0 meaning 32) serves only when it has none.
   unsigned bits = core::readLE16(header.data() + 14);
   if (!knownBitCount(bits)) {
-    bits = directoryBits;
+    bits = cursor ? 0 : directoryBits;
     if (bits == 0) bits = 32;
   }
   // In 64 bits: the fields may hold anything up to 2^32 - 1.
@@ -156,15 +160,15 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry)
         for (int x = 0; x < w; ++x)
           if (mask.index(x, y) != 0) colour->row(y)[static_cast<std::size_t>(x) * 4 + 3] = 0;
     }
-    family.offer(target->colour, std::move(*colour));
+    family.offer(target->colour, std::move(*colour), hotspot);
     return;
   }
   // A 32-bit entry's alpha is its mask: the AND mask of most such entries says "all opaque".
   if (core::hasOwnAlpha(*colour)) {
-    family.offerWithAlphaMask(target->colour, target->mask, std::move(*colour));
+    family.offerWithAlphaMask(target->colour, target->mask, std::move(*colour), hotspot);
     return;
   }
-  family.offer(target->colour, std::move(*colour));
+  family.offer(target->colour, std::move(*colour), hotspot);
   family.offer(target->mask, std::move(mask));
 }
 
@@ -172,7 +176,8 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry)
 
 core::DecodedFamily decodeIco(core::Bytes file) {
   core::DecodedFamily family;
-  core::ByteReader header(file, 4);
+  core::ByteReader header(file, 2);
+  const bool cursor = header.le16() == 2;
   const int count = static_cast<std::int16_t>(header.le16());
   family.damaged = !header.ok();
   if (!header.ok() || count <= 0) return family;
@@ -190,7 +195,7 @@ core::DecodedFamily decodeIco(core::Bytes file) {
     core::ByteReader directory(file, kIcoHeaderBytes);
     for (std::size_t i = 0; i < entries; ++i) {
       const core::Bytes entry = directory.bytes(kEntryBytes);
-      if (ownSize(entry) == first) readEntry(family, file, entry);
+      if (ownSize(entry) == first) readEntry(family, file, entry, cursor);
     }
   }
   return family;

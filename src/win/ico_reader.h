@@ -21,7 +21,8 @@ namespace vexilo::win {
 // 32-bit entry holds, entries whose header describes another width, and entries that do not
 // decode are skipped; a negative entry count reads nothing, and a directory cut short ends the
 // reading. The bit count is the header's own (the directory's often says 0 for indexed
-// entries); the directory's height places the AND mask after the XOR bitmap.
+// entries); the directory's height places the AND mask after the XOR bitmap. A cursor file's
+// entries bring their hotspots to the colour slot.
 core::DecodedFamily decodeIco(core::Bytes file);
 
 // Whether the file begins as an icon file does: reserved 0, then type 1 (icons) or 2 (cursors).

@@ -120,23 +120,26 @@ std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, SlotId slot)
   return writeEntries(board, {slot});
 }
 
-core::ByteBuffer writeIcoFamily(core::IconSet& board) {
+std::vector<SlotId> icoFamilySlots(const core::IconSet& board) {
   constexpr std::array<SlotId, 5> kOrder = {SlotId::ic16, SlotId::ic32, SlotId::ic48,
                                             SlotId::ic128, SlotId::ic256};
   std::vector<SlotId> filled;
   for (SlotId id : kOrder)
     if (board.slot(id).filled()) filled.push_back(id);
-  return writeEntries(board, filled);
+  return filled;
 }
 
-core::ByteBuffer cursorFromIco(core::ByteBuffer ico) {
+core::ByteBuffer writeIcoFamily(core::IconSet& board) { return writeEntries(board, icoFamilySlots(board)); }
+
+core::ByteBuffer cursorFromIco(core::ByteBuffer ico, std::span<const std::optional<core::Hotspot>> hotspots) {
   if (ico.size() < kIcoHeaderBytes) return ico;
   core::writeLE16(ico.data() + 2, 2);
   const std::size_t count = core::readLE16(ico.data() + 4);
   for (std::size_t i = 0; i < count && kIcoHeaderBytes + kEntryBytes * (i + 1) <= ico.size(); ++i) {
     std::uint8_t* entry = ico.data() + kIcoHeaderBytes + kEntryBytes * i;
-    core::writeLE16(entry + 4, 0);
-    core::writeLE16(entry + 6, 0);
+    const core::Hotspot hotspot = i < hotspots.size() && hotspots[i] ? *hotspots[i] : core::Hotspot{};
+    core::writeLE16(entry + 4, static_cast<std::uint16_t>(hotspot.x));
+    core::writeLE16(entry + 6, static_cast<std::uint16_t>(hotspot.y));
   }
   return ico;
 }

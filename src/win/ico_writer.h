@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/icon_set.h"
@@ -26,10 +27,13 @@ std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, core::SlotId
 // The filled colour slots ic16, ic32, ic48, ic128 and ic256, in this order, as one file: a
 // single one as writeIcoImage writes it, none as a 6-byte file of no entries.
 core::ByteBuffer writeIcoFamily(core::IconSet& board);
+// The slots writeIcoFamily writes, in its order.
+std::vector<core::SlotId> icoFamilySlots(const core::IconSet& board);
 
 // The cursor file of an icon file's entries: resource type 2, and in each directory entry the
-// hotspot (here the top-left corner) where an icon has its planes and bit count.
-core::ByteBuffer cursorFromIco(core::ByteBuffer ico);
+// hotspot where an icon has its planes and bit count: the entry's own of `hotspots` (in entry
+// order), the top-left corner for an entry without one.
+core::ByteBuffer cursorFromIco(core::ByteBuffer ico, std::span<const std::optional<core::Hotspot>> hotspots);
 
 // Whether a slot's picture can be an icon entry: pasteboard and palette images would make an
 // entry whose directory and header disagree, ic512 and ic1024 are too large.

@@ -89,6 +89,33 @@ TEST(CliSizes, IcoSizesHoldExactlyTheSizesAskedAndNothingWhenOneCannotBeMade) {
   for (std::size_t entry = 0; entry < 7; ++entry) EXPECT_EQ(andMaskDisagreements(bytes, entry), 0) << entry;
 }
 
+// A cursor icotool made, its hotspots read and written back, one set by --hotspot and one scaled
+// into a size made; icotool lists what was written.
+TEST(CliSizes, CursorsKeepTheirHotspots) {
+  VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
+  test::TempDir dir;
+  const std::string in = (dir / "in.cur").string(), out = (dir / "out.cur").string();
+  ASSERT_EQ(test::runCommand("icotool -c --cursor -o " + test::shellQuote(in) + " --hotspot-x=3 --hotspot-y=4 " +
+                             test::shellQuote(test::dataFile("src_16.png").string()) + " --hotspot-x=10 --hotspot-y=11 " +
+                             test::shellQuote(test::dataFile("src_32.png").string())), 0);
+  const auto listed = [&] {
+    test::runCommand("icotool -l " + test::shellQuote(out) + " | sed 's/.*--width=//' >" + test::shellQuote((dir / "l").string()));
+    return slurp(dir / "l");
+  };
+  const std::string tail = " --bit-depth=32 --palette-size=0 --hotspot-x=";
+  ASSERT_EQ(convert(dir, {in, "--cur", out}).status, 0);
+  EXPECT_EQ(listed(), "16 --height=16" + tail + "3 --hotspot-y=4\n32 --height=32" + tail + "10 --hotspot-y=11\n");
+  ASSERT_EQ(convert(dir, {in, "--slot", "ic16", "--hotspot", "15,0", "--ico-sizes", "16,24,32", "--cur", out, "--force"}).status, 0);
+  EXPECT_EQ(listed(), "16 --height=16" + tail + "15 --hotspot-y=0\n24 --height=24" + tail + "7 --hotspot-y=8\n32 --height=32" + tail +
+                          "10 --hotspot-y=11\n");
+  // Without --slot, outside the picture, on a pasteboard: wrong usage; on an empty slot, nothing written.
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {in, "--hotspot", "1,1"}, {in, "--slot", "ic16", "--hotspot", "16,0"}, {in, "--slot", "ic16", "--hotspot", "0,-1"},
+           {in, "--slot", "ic16", "--hotspot", "3"}, {in, "--slot", "PB16", "--hotspot", "0,0"}})
+    EXPECT_EQ(convert(dir, args).status, 2) << args.back();
+  EXPECT_EQ(convert(dir, {in, "--slot", "ic48", "--hotspot", "0,0"}).status, 3);
+}
+
 TEST(CliSizes, HicolorTreeHasEverySizeItsFolderSaysAndTheSourceDrawing) {
   test::TempDir dir;
   const std::string svg = (dir / "logo.svg").string(), icons = (dir / "icons").string();

@@ -23,7 +23,7 @@ TEST(EditCommands, CopyWidensCutKeepsTheFormatPasteUndoesTheCutAndDrawsFromTheTo
   MemoryClipboard clipboard;
   const Bitmap four = pattern(32, 32, PixelFormat::Bits4);
   board.offerBitmap(SlotId::ic32, four);
-  board.offerBitmap(SlotId::icNB, four);
+  board.offerBitmap(SlotId::icNB, four, Hotspot{1, 2});
   EXPECT_FALSE(copySlot(board, clipboard, SlotId::ic16) || cutSlot(board, clipboard, SlotId::ic16) ||
                pasteSlot(board, clipboard, SlotId::ic16) || clipboard.held) << "an empty slot leaves the clipboard alone";
   ASSERT_TRUE(copySlot(board, clipboard, SlotId::ic32));
@@ -33,7 +33,7 @@ TEST(EditCommands, CopyWidensCutKeepsTheFormatPasteUndoesTheCutAndDrawsFromTheTo
   EXPECT_TRUE(*board.slot(SlotId::ic32).picture == wide && *clipboard.bitmap() == wide);
   ASSERT_TRUE(cutSlot(board, clipboard, SlotId::icNB));
   EXPECT_EQ(*clipboard.bitmap(), four);
-  EXPECT_FALSE(board.slot(SlotId::icNB).filled() || board.slot(SlotId::icNB).picture);
+  EXPECT_FALSE(board.slot(SlotId::icNB).filled() || board.slot(SlotId::icNB).picture || board.slot(SlotId::icNB).hotspot);
   ASSERT_TRUE(pasteSlot(board, clipboard, SlotId::icNB));
   EXPECT_TRUE(*board.slot(SlotId::icNB).picture == four && board.slot(SlotId::icNB).depth == 2);
   // Paste draws from the top-left and records the depth.
@@ -43,8 +43,11 @@ TEST(EditCommands, CopyWidensCutKeepsTheFormatPasteUndoesTheCutAndDrawsFromTheTo
   const Bitmap before = *board.slot(SlotId::ic16).picture;
   EXPECT_TRUE(before == pattern(16, 16, PixelFormat::Bits24) && board.slot(SlotId::ic16).depth == 6) << "top-left";
   clipboard.setBitmap(small);
+  // A hotspot stays inside its picture, and goes when another is drawn over it.
+  EXPECT_FALSE(board.setHotspot(SlotId::ic16, Hotspot{16, 0}) || board.setHotspot(SlotId::PB16, Hotspot{}));
+  ASSERT_TRUE(board.setHotspot(SlotId::ic16, Hotspot{15, 15}));
   ASSERT_TRUE(pasteSlot(board, clipboard, SlotId::ic16) && pasteSlot(board, clipboard, SlotId::im16));
-  EXPECT_EQ(board.slot(SlotId::ic16).depth, 7);
+  EXPECT_TRUE(board.slot(SlotId::ic16).depth == 7 && !board.slot(SlotId::ic16).hotspot);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       const bool covered = x < 5 && y < 3;  // alpha included; the rest keeps what was there

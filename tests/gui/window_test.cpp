@@ -323,6 +323,20 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   const QPointF middle = (centre - viewer->canvas()->pos()) / viewer->zoom();
   zoomAfter(key(Qt::Key_Minus));
   EXPECT_LE((under(middle) - centre).manhattanLength(), 1);
+  // A click on a pixel makes it the hotspot, one step to undo; the crosshair's lines cross there.
+  viewer->setZoom(8);
+  QTest::mouseClick(viewer->canvas(), Qt::LeftButton, {}, QPoint(7 * 8 + 1, 20 * 8 + 6));
+  EXPECT_TRUE(w.board().slot(SlotId::ic32).hotspot == (core::Hotspot{7, 20}) && w.history().isModified());
+  const QImage shown = viewer->canvas()->grab().toImage();
+  const QPoint at = viewer->canvasPoint({7, 20});
+  const auto black = [&](int x, int y) {  // within a pixel of (x, y) across the line
+    for (int d : {-1, 0, 1})
+      if (shown.pixel(x == at.x() ? x + d : x, y == at.y() ? y + d : y) == qRgb(0, 0, 0)) return true;
+    return false;
+  };
+  EXPECT_TRUE(black(0, at.y()) && black(255, at.y()) && black(at.x(), 0) && black(at.x(), 255) && !black(0, at.y() - 8));
+  w.runCommand(Command::Undo);
+  EXPECT_FALSE(w.board().slot(SlotId::ic32).hotspot || w.history().isModified());
   key(Qt::Key_Escape, Qt::NoModifier)();
   EXPECT_FALSE(viewer->isVisible());
   w.runCommand(Command::UseFrench);

@@ -2,6 +2,8 @@
 // transparent edges, pictures already there kept, nothing enlarged.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
@@ -64,7 +66,7 @@ TEST(CreateAllSizes, FillsOnlyEmptySmallerSlotsWithoutFringeAndMasksThemFromAlph
 TEST(CreateAllSizes, ReducesTheSelectedPictureWithTheAlphaItIsShownWith) {
   core::IconSet board, unshaded;
   board.offerBitmap(SlotId::ic512, test::solid(512, 512, PixelFormat::Bits32, {0, 0, 255, 255}));
-  board.offerBitmap(SlotId::ic128, test::solid(128, 128, PixelFormat::Bits8, {255, 0, 0, 255}));
+  board.offerBitmap(SlotId::ic128, test::solid(128, 128, PixelFormat::Bits8, {255, 0, 0, 255}), core::Hotspot{100, 37});
   Bitmap mask(128, 128, PixelFormat::Bits1);  // opaque (black) in the top half only
   for (int i = 0; i < 128 * 64; ++i) mask.setIndex(i % 128, i / 128, 1);
   board.offerBitmap(SlotId::im128, mask);
@@ -72,6 +74,9 @@ TEST(CreateAllSizes, ReducesTheSelectedPictureWithTheAlphaItIsShownWith) {
   EXPECT_FALSE(board.slot(SlotId::ic256).picture);
   EXPECT_EQ(board.slot(SlotId::ic32).picture->pixel(16, 2), (Bgra{255, 0, 0, 255})) << "ic128, not the red ic512";
   EXPECT_EQ(board.slot(SlotId::ic32).picture->pixel(16, 30).alpha, 0) << "transparent where its 1-bit mask is";
+  // Its hotspot scaled into each size made: the pixel holding the source pixel's corner.
+  for (auto [id, x, y] : {std::tuple{SlotId::ic48, 37, 13}, {SlotId::ic32, 25, 9}, {SlotId::ic16, 12, 4}, {SlotId::ic12, 12, 4}})
+    EXPECT_EQ(board.slot(id).hotspot, (core::Hotspot{x, y})) << core::slotName(id);
   // A 32-bit picture whose alpha is all 0 is shown, and so reduced, opaque; imNB is cut at 128.
   Bitmap shades = test::solid(32, 32, PixelFormat::Bits32, {9, 9, 9, 0});
   unshaded.offerBitmap(SlotId::ic32, shades);

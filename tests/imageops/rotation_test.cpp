@@ -1,6 +1,8 @@
 // Turns and flips: where each sends every pixel, on square and other pictures, and on a slot.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "imageops/rotation.h"
 #include "support/pictures.h"
 
@@ -40,4 +42,12 @@ TEST(Rotation, EveryPixelLandsWhereTheTurnSendsItAlphaIncluded) {
   EXPECT_FALSE(board.slot(SlotId::ic32).picture);
   EXPECT_TRUE(picture->format() == core::PixelFormat::Bits32 && board.slot(SlotId::ic16).depth == 3);
   EXPECT_TRUE(picture->pixel(3, 15) == eight.pixel(3, 0) && picture->pixel(3, 0) == eight.pixel(3, 15));
+  // The hotspot (3, 5) of a 16-pixel picture moves with its pixel.
+  for (auto [how, x, y] : {std::tuple{Turn::Half, 12, 10}, {Turn::Right, 10, 3}, {Turn::Left, 5, 12},
+                           {Turn::FlipHorizontal, 12, 5}, {Turn::FlipVertical, 3, 10}}) {
+    board.offerBitmap(SlotId::ic16, test::pattern(16, 16), core::Hotspot{3, 5});
+    imageops::turnSlot(board, SlotId::ic16, how);
+    EXPECT_EQ(board.slot(SlotId::ic16).hotspot, (core::Hotspot{x, y})) << static_cast<int>(how);
+    board.wipeSlot(SlotId::ic16);
+  }
 }

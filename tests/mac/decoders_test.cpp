@@ -409,12 +409,14 @@ TEST(DecodeResourceFork, BlackAndWhiteCursorsFillThe16PixelPair) {
   ByteBuffer curs(68, 0);
   for (int y = 0; y < 16; ++y) core::writeBE16(&curs[2 * y], static_cast<std::uint16_t>(0x8000 >> y));
   for (int y = 0; y < 4; ++y) curs[32 + 2 * y] = 0xF0;
-  core::writeBE16(&curs[64], 3);
+  core::writeBE16(&curs[64], 3);  // row 3, column 5
+  core::writeBE16(&curs[66], 5);
   const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
   ASSERT_EQ(family.pictures.size(), 2u);
   EXPECT_FALSE(family.damaged);
   const core::Bitmap &mask = family.pictures[0].bitmap, &image = family.pictures[1].bitmap;
   EXPECT_TRUE(family.pictures[0].slot == SlotId::im16 && family.pictures[1].slot == SlotId::ic16);
+  EXPECT_TRUE(!family.pictures[0].hotspot && family.pictures[1].hotspot == (core::Hotspot{5, 3}));
   // Only into an empty pair, after every icon of the fork: an ics# mask is never replaced.
   Session s;
   core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork(

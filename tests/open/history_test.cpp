@@ -66,6 +66,7 @@ TEST_F(History, EveryCommandIsTakenBackAndDoneAgainExactly) {
       {"create mask", [&] { imageops::createMask(board, SlotId::ic16); }},
       {"create all masks", [&] { imageops::createAllMasks(board); }},
       {"180", [&] { imageops::turnSlot(board, SlotId::ic512, Turn::Half); }},
+      {"a hotspot", [&] { board.setHotspot(SlotId::ic32, core::Hotspot{5, 6}); }},
       {"left", [&] { imageops::turnSlot(board, SlotId::ic32, Turn::Left); }},
       {"right", [&] { imageops::turnSlot(board, SlotId::ic256, Turn::Right); }},
       {"flip h", [&] { imageops::turnSlot(board, SlotId::ic128, Turn::FlipHorizontal); }},

@@ -29,7 +29,7 @@ class Image(ctypes.Structure):
 class Images(ctypes.Structure):
     _fields_ = [('nimage', ctypes.c_int), ('images', ctypes.POINTER(ctypes.POINTER(Image))), ('name', ctypes.c_char_p)]
 X.XcursorFilenameLoadImages.restype = ctypes.POINTER(Images)
-for size in (16, 32, 48):
+for size in (16, 24, 32, 48):
     loaded = X.XcursorFilenameLoadImages(sys.argv[1].encode(), size)
     for i in range(loaded.contents.nimage if loaded else 0):
         im = loaded.contents.images[i].contents
@@ -85,6 +85,8 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
     EXPECT_EQ(s.board.slot(core::slotInfo(slot).partner).picture, core::alphaLevels(*s.board.slot(slot).picture));
   EXPECT_EQ(*s.board.slot(SlotId::ic16).picture, reading.images[0].picture);
   EXPECT_EQ(s.board.cursor(SlotId::PB16).count, 3);
+  // Written back with the hotspots read, 24 pixels taking ic32's scaled.
+  const core::ByteBuffer kept = open::encodeXcursor(open::cursorImagesOf(s.board, nullptr));
   // Written from the board: its sizes and the theme's, each reduced from the next larger picture,
   // nothing enlarged (no 64 from 48).
   s.board.wipeSlot(SlotId::ic32);
@@ -101,4 +103,8 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
   const std::string original = loadedByLibXcursor(dataFile("animated.xcursor"));
   EXPECT_NE(original.find("16 16 16 12 4 60 "), std::string::npos) << original;
   EXPECT_EQ(loadedByLibXcursor(dir / "ours"), original);
+  writeFile(dir / "kept", kept);
+  const std::string hotspots = loadedByLibXcursor(dir / "kept");
+  for (const char* line : {"\n16 16 16 3 4 0 ", "\n24 24 24 7 8 0 ", "\n32 32 32 10 11 0 ", "\n48 48 48 1 2 0 "})
+    EXPECT_NE(("\n" + hotspots).find(line), std::string::npos) << line << hotspots;
 }
