@@ -43,6 +43,10 @@ core::Outcome saveXcursor(core::CommandContext& ctx, const OutputRequest& reques
   return open::saveXcursor(ctx, request.drawing);
 }
 
+core::Outcome writeXcursorTheme(core::CommandContext& ctx, const OutputRequest& request) {
+  return open::writeXcursorTheme(ctx, request.path, request.iconName, request.drawing);
+}
+
 constexpr OutputFormat kOutputs[] = {
     {"--icns", S::FamilyOrSlot, false, ".icns", plain<mac::saveDataFork>, plain<mac::saveSlotAsIcns>},
     {"--ico", S::FamilyOrSlot, false, ".ico", saveIco, plain<win::saveSlotAsIco>},
@@ -56,6 +60,7 @@ constexpr OutputFormat kOutputs[] = {
     {"--hicolor", S::Family, true, "-hicolor", writeHicolor, nullptr},  // <size>/apps/<--name>.png
     {"--cur", S::Family, false, ".cur", saveCursor, nullptr},
     {"--xcursor", S::Family, false, "-cursor", saveXcursor, nullptr},
+    {"--xcursor-theme", S::Family, true, "-cursors", writeXcursorTheme, nullptr},  // cursors/<--name>
 };
 
 }  // namespace

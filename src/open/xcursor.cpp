@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/interaction.h"
 #include "core/slots.h"
 #include "open/sized_family.h"
 
@@ -168,6 +169,28 @@ core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing) {
   const std::vector<CursorImage> images = cursorImagesOf(ctx.board, drawing);
   if (images.empty()) return core::refuseEmptyOutput(ctx);
   return core::writeOutput(ctx, *path, encodeXcursor(images));
+}
+
+core::Outcome writeXcursorTheme(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,
+                                SvgDrawing* drawing) {
+  namespace fs = std::filesystem;
+  const std::vector<CursorImage> images = cursorImagesOf(ctx.board, drawing);
+  if (images.empty()) return core::refuseEmptyOutput(ctx);
+  const fs::path cursor = dir / "cursors" / std::string(name), index = dir / "index.theme";
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(cursor, ec)) && !core::askOverwrite(ctx.prompter, ctx.langOffset, cursor.string()))
+    return core::Outcome::Cancelled;
+  fs::create_directories(cursor.parent_path(), ec);
+  if (const core::Outcome written = core::writeOutput(ctx, cursor.string(), encodeXcursor(images));
+      written != core::Outcome::Written)
+    return written;
+  const std::string theme = "[Icon Theme]\nName=" + std::string(name) + "\n";
+  if (!fs::exists(fs::symlink_status(index, ec)) &&
+      core::writeOutput(ctx, index.string(), core::Bytes(reinterpret_cast<const std::uint8_t*>(theme.data()), theme.size())) !=
+          core::Outcome::Written)
+    return core::Outcome::Failed;
+  if (ctx.written) *ctx.written = dir.string();
+  return core::Outcome::Written;
 }
 
 }  // namespace vexilo::open

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -52,5 +54,12 @@ std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* 
 
 // Save as X11 cursor: the file is asked for as every save asks; nothing to write is refused.
 core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing);
+
+// A cursor theme folder: DIR/cursors/NAME, the file saveXcursor writes, and DIR/index.theme
+// ("[Icon Theme]", Name=NAME) where the folder has none. An index.theme already there describes
+// the theme the cursor joins and is left as it is. A cursor already there is replaced only after
+// the overwrite question. Nothing to write is refused; message 1041 for what cannot be written.
+core::Outcome writeXcursorTheme(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,
+                                SvgDrawing* drawing);
 
 }  // namespace vexilo::open

@@ -67,8 +67,8 @@ IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGr
   list_->setIconSize(QSize(kPreviewSide, kPreviewSide));
   label->setBuddy(list_);
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    QString caption = text(7222, langOffset).arg(QString::fromStdString(win::groupLabel(groups[k])));
-    if (k == 0) caption += QStringLiteral(" ") + text(7223, langOffset);
+    QString caption = text(groups[k].cursor ? 7570 : 7222, langOffset).arg(QString::fromStdString(win::groupName(groups[k])));
+    if (k == 0 && !groups[k].cursor) caption += QStringLiteral(" ") + text(7223, langOffset);
     caption += '\n' + QString::fromStdString(win::groupSizes(groups[k]));
     list_->addItem(new QListWidgetItem(preview(file, groups[k]), caption));
   }
