@@ -260,9 +260,12 @@ Batch mode:
 Windows executables and libraries:
   --list-groups               print the icon groups of each executable input, first of all,
                               one line each: name or number, then WIDTHxHEIGHTxBITS of its
-                              images; the first is the one Windows shows
-  --group NAME|NUMBER         read only that icon group of an executable input (without it,
-                              every icon image and bitmap is read)
+                              images; the first is the one Windows shows; then the cursor
+                              groups, labelled cursor:NAME, each image's hotspot after it
+                              (32x32x1@5,6)
+  --group NAME|NUMBER         read only that icon group of an executable input, or with
+                              cursor:NAME that cursor group (without it, every icon image and
+                              bitmap is read)
 
 Other options:
   --force                     replace existing files, the files of an existing .iconset

@@ -18,8 +18,9 @@ using core::SlotId;
 namespace {
 
 // Each image libXcursor loads for the nominal sizes 16, 32 and 48: size, width, height, hotspot,
-// delay and the sum of its pixel words.
-std::string loadedByLibXcursor(const std::filesystem::path& file) {
+// delay and the sum of its pixel words. With a cursor name, `file` is a theme folder, looked up
+// by the theme loader as the desktop does (XCURSOR_PATH the folder above it).
+std::string loadedByLibXcursor(const std::filesystem::path& file, const std::string& name = {}) {
   TempDir dir;
   const std::string script = R"PY(
 import ctypes, sys
@@ -28,16 +29,20 @@ class Image(ctypes.Structure):
     _fields_ = [(n, ctypes.c_uint) for n in ('version', 'size', 'width', 'height', 'xhot', 'yhot', 'delay')] + [('pixels', ctypes.POINTER(ctypes.c_uint))]
 class Images(ctypes.Structure):
     _fields_ = [('nimage', ctypes.c_int), ('images', ctypes.POINTER(ctypes.POINTER(Image))), ('name', ctypes.c_char_p)]
-X.XcursorFilenameLoadImages.restype = ctypes.POINTER(Images)
+X.XcursorFilenameLoadImages.restype = X.XcursorLibraryLoadImages.restype = ctypes.POINTER(Images)
 for size in (16, 32, 48):
-    loaded = X.XcursorFilenameLoadImages(sys.argv[1].encode(), size)
+    if len(sys.argv) > 2:
+        loaded = X.XcursorLibraryLoadImages(sys.argv[2].encode(), sys.argv[1].encode(), size)
+    else:
+        loaded = X.XcursorFilenameLoadImages(sys.argv[1].encode(), size)
     for i in range(loaded.contents.nimage if loaded else 0):
         im = loaded.contents.images[i].contents
         print(im.size, im.width, im.height, im.xhot, im.yhot, im.delay, sum(im.pixels[k] for k in range(im.width * im.height)))
 )PY";
   writeFile(dir / "load.py", core::Bytes(reinterpret_cast<const std::uint8_t*>(script.data()), script.size()));
-  runCommand("/usr/bin/python3 " + shellQuote((dir / "load.py").string()) + " " + shellQuote(file.string()) + " > " +
-             shellQuote((dir / "out").string()));
+  const std::string args = name.empty() ? shellQuote(file.string()) : shellQuote(file.filename().string()) + " " + shellQuote(name);
+  runCommand((name.empty() ? "" : "XCURSOR_PATH=" + shellQuote(file.parent_path().string()) + " ") + "/usr/bin/python3 " +
+             shellQuote((dir / "load.py").string()) + " " + args + " > " + shellQuote((dir / "out").string()));
   const auto out = readFile(dir / "out");
   return std::string(out.begin(), out.end());
 }
@@ -101,4 +106,34 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
   const std::string original = loadedByLibXcursor(dataFile("animated.xcursor"));
   EXPECT_NE(original.find("16 16 16 12 4 60 "), std::string::npos) << original;
   EXPECT_EQ(loadedByLibXcursor(dir / "ours"), original);
+}
+
+// A cursor theme folder: the cursor found by libXcursor's theme loader as the file --xcursor
+// writes; an index.theme written where there was none, one already there kept; a cursor already
+// there replaced only on Yes.
+TEST(Xcursor, ThemeFolderIsFoundByTheThemeLoader) {
+  Session s;
+  core::applyFamily(s.ctx, open::decodeXcursor(readFile(dataFile("animated.xcursor"))));
+  TempDir dir;
+  const std::filesystem::path theme = dir / "Mine";
+  ASSERT_EQ(open::writeXcursorTheme(s.ctx, theme, "left_ptr", nullptr), core::Outcome::Written);
+  const core::ByteBuffer cursor = readFile(theme / "cursors" / "left_ptr"), index = readFile(theme / "index.theme");
+  EXPECT_EQ(cursor, open::encodeXcursor(open::cursorImagesOf(s.board, nullptr)));
+  EXPECT_EQ(std::string(index.begin(), index.end()), "[Icon Theme]\nName=left_ptr\n");
+  const std::string own = "[Icon Theme]\nName=Mine\nInherits=Adwaita\n";
+  writeFile(theme / "index.theme", core::Bytes(reinterpret_cast<const std::uint8_t*>(own.data()), own.size()));
+  s.board.wipeSlot(SlotId::ic48);
+  EXPECT_EQ(open::writeXcursorTheme(s.ctx, theme, "left_ptr", nullptr), core::Outcome::Cancelled);
+  EXPECT_EQ(readFile(theme / "cursors" / "left_ptr"), cursor);
+  s.prompter.answers = {true};
+  EXPECT_EQ(open::writeXcursorTheme(s.ctx, theme, "left_ptr", nullptr), core::Outcome::Written);
+  EXPECT_EQ(s.prompter.questions.size(), 2u);
+  const core::ByteBuffer kept = readFile(theme / "index.theme");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), own);
+
+  VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
+                      "libXcursor (libxcursor1)");
+  const std::string loaded = loadedByLibXcursor(theme, "left_ptr");
+  EXPECT_NE(loaded.find("32 32 32 0 0 0 "), std::string::npos) << loaded;
+  EXPECT_EQ(loaded, loadedByLibXcursor(theme / "cursors" / "left_ptr"));
 }
