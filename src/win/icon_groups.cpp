@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 
 #include "win/ico_reader.h"
 #include "win/pe_resources.h"
@@ -39,9 +40,9 @@ std::vector<PeResource> imagesOf(core::Bytes file, bool cursor) {
 std::vector<IconGroup> listIconGroups(core::Bytes file) {
   constexpr std::uint32_t kGroups[] = {kResourceIconGroup, kResourceCursorGroup, kResourceCursor};
   const std::vector<PeResource> found = readPeResourcesOfTypes(file, kGroups);
-  std::vector<PeResource> cursorImages;
+  std::map<std::uint32_t, core::Bytes> cursorImages;  // by number, the first language
   for (const PeResource& r : found)
-    if (r.type == kResourceCursor) cursorImages.push_back(r);
+    if (r.type == kResourceCursor && r.id) cursorImages.try_emplace(*r.id, r.data);
   std::vector<IconGroup> groups;
   for (const std::uint32_t type : {kResourceIconGroup, kResourceCursorGroup}) {
     const bool cursor = type == kResourceCursorGroup;
@@ -60,12 +61,12 @@ std::vector<IconGroup> listIconGroups(core::Bytes file) {
           continue;
         }
         IconGroupEntry c{le16(entry, 0), le16(entry, 2) / 2, le16(entry, 6), le16(entry, 12), {}};
-        const auto image = std::find_if(cursorImages.begin(), cursorImages.end(), [&](const PeResource& i) { return i.id == c.iconId; });
-        if (image != cursorImages.end() && image->data.size() >= 4) {
-          c.hotspot = std::array<int, 2>{le16(image->data, 0), le16(image->data, 2)};
+        const auto image = cursorImages.find(c.iconId);
+        if (const core::Bytes data = image == cursorImages.end() ? core::Bytes{} : image->second; data.size() >= 4) {
+          c.hotspot = std::array<int, 2>{le16(data, 0), le16(data, 2)};
           // The depth of a bitmap's information header (at 4 + 14), or of a PNG's 32 bits.
-          if (image->data.size() >= 8 && image->data[4] == 0x89 && image->data[5] == 'P') c.bitCount = 32;
-          else if (image->data.size() >= 20) c.bitCount = le16(image->data, 18);
+          if (data.size() >= 8 && data[4] == 0x89 && data[5] == 'P') c.bitCount = 32;
+          else if (data.size() >= 20) c.bitCount = le16(data, 18);
         }
         group.entries.push_back(c);
       }
@@ -90,9 +91,9 @@ std::string groupSizes(const IconGroup& group) {
   return out;
 }
 
-std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, std::string_view wanted) {
-  const bool cursor = wanted.size() >= kCursorPrefix.size() && sameName(wanted.substr(0, kCursorPrefix.size()), kCursorPrefix);
-  if (cursor) wanted.remove_prefix(kCursorPrefix.size());
+namespace {
+
+std::optional<std::size_t> findGroup(const std::vector<IconGroup>& groups, std::string_view wanted, bool cursor) {
   std::uint32_t number = 0;
   const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
   const bool numeric = error == std::errc() && end == wanted.data() + wanted.size();
@@ -102,6 +103,15 @@ std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, s
   for (std::size_t k = 0; k < groups.size(); ++k)
     if (!groups[k].id && groups[k].cursor == cursor && sameName(groups[k].name, wanted)) return k;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, std::string_view wanted) {
+  // An icon group may be named "cursor:..." too: it is found when no cursor group is.
+  if (wanted.size() >= kCursorPrefix.size() && sameName(wanted.substr(0, kCursorPrefix.size()), kCursorPrefix))
+    if (const auto k = findGroup(groups, wanted.substr(kCursorPrefix.size()), true)) return k;
+  return findGroup(groups, wanted, false);
 }
 
 core::DecodedFamily decodeIconGroup(core::Bytes file, const IconGroup& group) {

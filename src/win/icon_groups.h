@@ -58,8 +58,8 @@ std::string groupLabel(const IconGroup& group);
 std::string groupSizes(const IconGroup& group);
 
 // The group whose label is `wanted`: of the icon groups, the one whose number, else whose name
-// (letter case aside), it is; "cursor:" and either picks a cursor group. None when there is no
-// such.
+// (letter case aside), it is; "cursor:" and either picks a cursor group (else an icon group of
+// that whole name). None when there is no such.
 std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, std::string_view wanted);
 
 // The pictures of the icon (or cursor) images one group names, as decodeIco reads them, in the
