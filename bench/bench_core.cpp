@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/bitmap.h"
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 
 using namespace vexilo::core;
 

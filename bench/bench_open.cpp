@@ -16,8 +16,8 @@
 
 #include <png.h>
 
-#include "core/history.h"
-#include "core/png_codec.h"
+#include "flows/history.h"
+#include "codecs/png_codec.h"
 #include "imageops/rotation.h"
 #include "mac/icns.h"
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 #include "core/slots.h"
 
 namespace vexilo::fuzz {

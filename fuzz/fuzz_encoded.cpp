@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/png_codec.h"
-#include "core/png_plain_reader.h"
+#include "codecs/png_codec.h"
+#include "codecs/png_plain_reader.h"
 #include "core/slots.h"
 #include "mac/icon_elements.h"
 

@@ -9,7 +9,7 @@
 
 #include "family_checks.h"
 
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 #include "core/icon_set.h"
 #include "core/mask_alpha.h"
 #include "win/ico_reader.h"

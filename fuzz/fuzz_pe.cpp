@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 #include "win/icon_groups.h"
 #include "win/pe_resources.h"
 

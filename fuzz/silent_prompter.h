@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 class SilentPrompter : public vexilo::core::Prompter {
  public:

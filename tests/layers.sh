@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Includes point down the levels only: each source folder may include the folders below it (and
-# mac/ imageops/, beside it) and nothing else. Prints every include that points elsewhere.
+# Includes point down the levels only: each source folder may include the folders below it that it
+# names in the table and nothing else. Prints every include that points elsewhere.
 set -euo pipefail
 src="$1/src"
 declare -A allowed=(
   [core]="core"
+  [codecs]="core codecs"
   [imageops]="core imageops"
-  [mac]="core imageops mac"
-  [win]="core win"
-  [open]="core imageops mac win open"
-  [ui]="core imageops mac win open ui"
-  [cli]="core imageops mac win open cli"
+  [flows]="core codecs flows"
+  [mac]="core codecs flows imageops mac"
+  [win]="core codecs flows win"
+  [open]="core codecs flows imageops mac win open"
+  [ui]="core codecs flows imageops mac win open ui"
+  [cli]="core codecs flows imageops mac win open cli"
   [app]="ui app"
 )
 status=0

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::cli {
 

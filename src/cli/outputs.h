@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_context.h"
-#include "core/save_flow.h"
+#include "flows/command_context.h"
+#include "flows/save_flow.h"
 #include "open/svg_reader.h"
 
 namespace vexilo::cli {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/bmp_codec.h"
 
 namespace vexilo::core {
 
@@ -31,17 +30,6 @@ Bitmap blankPicture(SlotSize size, const Bitmap& like) {
 }  // namespace
 
 IconSet::IconSet() { resetPasteboard(); }
-
-bool IconSet::storeBitmapFile(SlotId id, Bytes bytes, std::size_t length) {
-  if (length == 0) {
-    if (bytes.size() < 6) return false;
-    length = readLE32(bytes.data() + 2);
-  }
-  auto picture = decodeBmp(bytes.first(std::min(length, bytes.size())));
-  if (!picture) return false;
-  offerBitmap(id, *picture);
-  return true;
-}
 
 void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap) {
   Slot& s = slot(id);

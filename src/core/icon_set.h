@@ -42,10 +42,6 @@ class IconSet {
   const Slot& slot(SlotId id) const { return slots_[static_cast<std::size_t>(id)]; }
   Slot& slot(SlotId id) { return slots_[static_cast<std::size_t>(id)]; }
 
-  // Stores a complete BMP file (length 0: the length in its header) in `id` when it is deeper
-  // than what the slot holds, and offers it to the pasteboard in any case. Bytes that do not
-  // load as a picture change nothing; returns whether they loaded.
-  bool storeBitmapFile(SlotId id, Bytes bytes, std::size_t length);
   // The depth rule for a picture already decoded: the slot takes it only when deeper (a slot
   // keeps the deepest picture, and of equal depths the first); the pasteboard always gets it.
   void offerBitmap(SlotId id, const Bitmap& bitmap);

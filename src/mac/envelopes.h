@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::mac {
 

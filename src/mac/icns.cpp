@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/coded_picture_size.h"
+#include "codecs/coded_picture_size.h"
 #include "core/element_types.h"
 #include "core/mask_alpha.h"
 #include "core/parallel.h"
-#include "core/png_codec.h"
-#include "core/save_flow.h"
+#include "codecs/png_codec.h"
+#include "flows/save_flow.h"
 #include "imageops/resize.h"
 #include "mac/icon_elements.h"
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/bitmap.h"
-#include "core/interaction.h"
-#include "core/jpeg2000_codec.h"
+#include "flows/interaction.h"
+#include "codecs/jpeg2000_codec.h"
 #include "core/palettes.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "core/mask_alpha.h"
 #include "imageops/masks.h"
 #include "mac/channel_rle.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/bytes.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 #include "core/element_types.h"
 #include "core/icon_set.h"
 

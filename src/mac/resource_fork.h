@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::mac {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/file_helpers.h"
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "core/mask_alpha.h"
-#include "core/save_flow.h"
+#include "flows/save_flow.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"
 #include "mac/icon_elements.h"

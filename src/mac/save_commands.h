@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
-#include "core/save_flow.h"
+#include "flows/command_context.h"
+#include "flows/save_flow.h"
 
 namespace vexilo::mac {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"

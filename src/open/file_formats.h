@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/bytes.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::open {
 

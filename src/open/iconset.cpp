@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "core/parallel.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
 #include "open/open_command.h"

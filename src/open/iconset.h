@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/command_context.h"
-#include "core/decoded_family.h"
-#include "core/save_flow.h"
+#include "flows/command_context.h"
+#include "flows/decoded_family.h"
+#include "flows/save_flow.h"
 
 namespace vexilo::open {
 

@@ -7,8 +7,8 @@
 
 #include "core/element_types.h"
 #include "core/file_io.h"
-#include "core/open_failure.h"
-#include "core/png_codec.h"
+#include "flows/open_failure.h"
+#include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"

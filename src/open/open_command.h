@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_context.h"
-#include "core/decoded_family.h"
+#include "flows/command_context.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::open {
 

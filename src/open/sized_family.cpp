@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "core/interaction.h"
-#include "core/png_codec.h"
+#include "flows/interaction.h"
+#include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
 #include "win/ico_writer.h"

@@ -12,7 +12,7 @@
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::open {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "core/slots.h"
 #include "open/sized_family.h"
 

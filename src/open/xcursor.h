@@ -10,8 +10,8 @@
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
-#include "core/decoded_family.h"
-#include "core/save_flow.h"
+#include "flows/decoded_family.h"
+#include "flows/save_flow.h"
 #include "open/svg_reader.h"
 
 namespace vexilo::open {

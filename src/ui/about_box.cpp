@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "core/help.h"
+#include "flows/help.h"
 #include "core/string_table.h"
 #include "ui/resources.h"
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::ui {
 

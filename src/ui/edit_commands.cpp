@@ -2,9 +2,9 @@
 
 #include <QAction>
 
-#include "core/edit_commands.h"
-#include "core/interaction.h"
-#include "core/menu_state.h"
+#include "flows/edit_commands.h"
+#include "flows/interaction.h"
+#include "flows/menu_state.h"
 #include "core/string_table.h"
 #include "imageops/colour_depth.h"
 #include "imageops/premultiply.h"

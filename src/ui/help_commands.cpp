@@ -4,8 +4,8 @@
 #include <QPrinter>
 #include <QScreen>
 
-#include "core/help.h"
-#include "core/interaction.h"
+#include "flows/help.h"
+#include "flows/interaction.h"
 #include "ui/main_window.h"
 #include "ui/printing.h"
 

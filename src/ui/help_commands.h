@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "ui/about_box.h"
 
 class QPrinter;

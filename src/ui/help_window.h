@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 class QHelpEngine;
 class QTabWidget;

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/icon_set.h"
-#include "core/menu_state.h"
+#include "flows/menu_state.h"
 
 namespace vexilo::ui {
 

@@ -34,11 +34,11 @@
 #include <string_view>
 #include <utility>
 
-#include "core/edit_commands.h"
+#include "flows/edit_commands.h"
 #include "core/file_helpers.h"
-#include "core/help_path.h"
+#include "flows/help_path.h"
 #include "core/string_table.h"
-#include "core/unsaved_changes.h"
+#include "flows/unsaved_changes.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"

@@ -15,15 +15,15 @@
 #include <optional>
 #include <string>
 
-#include "core/command_context.h"
-#include "core/commands.h"
+#include "flows/command_context.h"
+#include "flows/commands.h"
 #include "core/file_helpers.h"
-#include "core/history.h"
+#include "flows/history.h"
 #include "core/icon_set.h"
-#include "core/interaction.h"
-#include "core/menu_state.h"
-#include "core/save_flow.h"
-#include "core/settings.h"
+#include "flows/interaction.h"
+#include "flows/menu_state.h"
+#include "flows/save_flow.h"
+#include "flows/settings.h"
 
 class QAction;
 class QLabel;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::ui {
 

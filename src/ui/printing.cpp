@@ -5,7 +5,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "ui/main_window.h"
 
 namespace vexilo::ui {

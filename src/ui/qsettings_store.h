@@ -3,7 +3,7 @@
 // Linux and macOS the user's own configuration file only.
 #pragma once
 
-#include "core/settings.h"
+#include "flows/settings.h"
 
 namespace vexilo::ui {
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 #include "core/bytes.h"
 
 namespace vexilo::ui {

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "core/clipboard.h"
+#include "flows/clipboard.h"
 
 class QMimeData;
 

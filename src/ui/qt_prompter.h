@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::ui {
 

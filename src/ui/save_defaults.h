@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/interaction.h"
-#include "core/settings.h"
+#include "flows/interaction.h"
+#include "flows/settings.h"
 
 namespace vexilo::ui {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::ui {
 

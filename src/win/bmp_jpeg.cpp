@@ -13,11 +13,11 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 #include "core/file_io.h"
 #include "core/mask_alpha.h"
-#include "core/png_codec.h"
-#include "core/save_flow.h"
+#include "codecs/png_codec.h"
+#include "flows/save_flow.h"
 #include "core/string_table.h"
 
 namespace vexilo::win {

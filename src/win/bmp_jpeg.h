@@ -7,9 +7,9 @@
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
-#include "core/command_context.h"
-#include "core/decoded_family.h"
-#include "core/save_flow.h"
+#include "flows/command_context.h"
+#include "flows/decoded_family.h"
+#include "flows/save_flow.h"
 #include "core/result.h"
 
 namespace vexilo::win {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 #include "core/mask_alpha.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 
 namespace vexilo::win {
 

@@ -9,7 +9,7 @@
 
 
 #include "core/bytes.h"
-#include "core/decoded_family.h"
+#include "flows/decoded_family.h"
 
 namespace vexilo::win {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 #include "core/mask_alpha.h"
-#include "core/png_codec.h"
-#include "core/save_flow.h"
+#include "codecs/png_codec.h"
+#include "flows/save_flow.h"
 
 namespace vexilo::win {
 

@@ -6,8 +6,8 @@
 #include <span>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
-#include "core/save_flow.h"
+#include "flows/command_context.h"
+#include "flows/save_flow.h"
 #include "core/icon_set.h"
 
 namespace vexilo::win {

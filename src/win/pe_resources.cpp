@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 #include "core/file_io.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_reader.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/bytes.h"
-#include "core/command_context.h"
-#include "core/decoded_family.h"
+#include "flows/command_context.h"
+#include "flows/decoded_family.h"
 #include "win/icon_groups.h"
 
 namespace vexilo::win {

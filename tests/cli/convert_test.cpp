@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/outputs.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
 #include "support/shared_data.h"

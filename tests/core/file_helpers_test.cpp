@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_io.h"
-#include "core/help_path.h"
+#include "flows/help_path.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 

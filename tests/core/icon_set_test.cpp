@@ -2,7 +2,6 @@
 // type tables it is built on.
 #include <gtest/gtest.h>
 
-#include "core/bmp_codec.h"
 #include "core/element_types.h"
 #include "core/icon_set.h"
 #include "support/pictures.h"
@@ -29,15 +28,6 @@ TEST(IconSet, ASlotKeepsTheDeepestPictureOfEqualDepthsTheFirstAtItsTopLeft) {
   EXPECT_FALSE(set.slot(S::ic32).filled() || set.slot(S::ic32).picture);
   set.offerBitmap(S::ic32, mono);  // after a wipe any depth is taken
   EXPECT_EQ(*set.slot(S::ic32).picture, mono);
-  // A BMP file: the length in its header, bytes beyond it ignored; bytes that do not load change
-  // nothing.
-  ByteBuffer file = encodeBmp(solid(48, 48, F::Bits24, kRed)), broken = encodeBmp(mono);
-  file.resize(file.size() + 100, 0xEE);
-  broken.resize(broken.size() / 2);
-  EXPECT_TRUE(set.storeBitmapFile(S::ic48, file, 0) && set.storeBitmapFile(S::im48, file, 1 << 20));
-  EXPECT_EQ(set.slot(S::ic48).depth, 6);
-  EXPECT_FALSE(set.storeBitmapFile(S::ic16, broken, 0) || set.storeBitmapFile(S::ic16, ByteBuffer{'B', 'M'}, 0) ||
-               set.slot(S::ic16).filled() || set.cursor(S::PB32).count != 5);
   // Pictures of other sizes cover the top-left in a layout that holds them.
   set.offerBitmap(S::ic12, solid(16, 12, F::Bits8, kRed));  // in its 16x16 control, white below
   const Bitmap& mini = *set.slot(S::ic12).picture;

@@ -31,7 +31,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "support/fake_prompter.h"
 #include "support/memory_settings_store.h"

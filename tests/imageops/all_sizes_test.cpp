@@ -2,7 +2,7 @@
 // transparent edges, pictures already there kept, nothing enlarged.
 #include <gtest/gtest.h>
 
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
 #include "mac/icns.h"

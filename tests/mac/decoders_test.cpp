@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "core/element_types.h"
-#include "core/jpeg2000_codec.h"
-#include "core/png_codec.h"
+#include "codecs/jpeg2000_codec.h"
+#include "codecs/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/channel_rle.h"
 #include "mac/envelopes.h"

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/coded_picture_size.h"
-#include "core/jpeg2000_codec.h"
-#include "core/png_codec.h"
+#include "codecs/coded_picture_size.h"
+#include "codecs/jpeg2000_codec.h"
+#include "codecs/png_codec.h"
 #include "mac/icns.h"
 #include "support/icns_builder.h"
 #include "support/pictures.h"

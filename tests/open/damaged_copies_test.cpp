@@ -91,3 +91,16 @@ TEST(DamagedCopies, AreAllReportedAndAddNoPicture) {
             << " lost only padding)\n";
   EXPECT_GT(copies, 400);
 }
+
+// Inputs with which the fuzz targets once crashed, hung or misled a reader (fuzz/findings, named for
+// what they hold): each is read again and must be reported.
+TEST(DamagedCopies, FuzzFindingsStayReported) {
+  const fs::path findings = test::dataFile("../../fuzz/findings");
+  int replayed = 0;
+  for (const auto& e : fs::directory_iterator(findings)) {
+    const std::string name = e.path().filename().string();
+    ++replayed;
+    EXPECT_FALSE(open::decodeIconFile(test::readFile(e.path()), name).messages.empty()) << name;
+  }
+  EXPECT_GT(replayed, 0);
+}

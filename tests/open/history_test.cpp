@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/edit_commands.h"
-#include "core/history.h"
+#include "flows/edit_commands.h"
+#include "flows/history.h"
 #include "imageops/colour_depth.h"
 #include "imageops/masks.h"
 #include "imageops/premultiply.h"

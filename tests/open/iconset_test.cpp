@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"

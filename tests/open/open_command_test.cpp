@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/bmp_codec.h"
+#include "codecs/bmp_codec.h"
 #include "core/element_types.h"
 #include "core/string_table.h"
 #include "open/file_formats.h"

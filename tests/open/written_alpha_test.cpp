@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "mac/icns.h"
 #include "mac/save_commands.h"
 #include "open/iconset.h"

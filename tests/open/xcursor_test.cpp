@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/mask_alpha.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "open/xcursor.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"

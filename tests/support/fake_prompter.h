@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/interaction.h"
+#include "flows/interaction.h"
 
 namespace vexilo::test {
 

@@ -9,8 +9,8 @@
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
-#include "core/command_context.h"
-#include "core/decoded_family.h"
+#include "flows/command_context.h"
+#include "flows/decoded_family.h"
 #include "core/icon_set.h"
 #include "support/fake_prompter.h"
 #include "support/oracle.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "core/settings.h"
+#include "flows/settings.h"
 
 namespace vexilo::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/bytes.h"
-#include "core/png_codec.h"
+#include "codecs/png_codec.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"
 #include "support/temp_dir.h"

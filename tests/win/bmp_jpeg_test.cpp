@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "core/bmp_codec.h"
-#include "core/png_codec.h"
+#include "codecs/bmp_codec.h"
+#include "codecs/png_codec.h"
 #include "win/bmp_jpeg.h"
 #include "win_support.h"
 

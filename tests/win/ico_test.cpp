@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "core/bmp_codec.h"
-#include "core/png_codec.h"
+#include "codecs/bmp_codec.h"
+#include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "win/ico_reader.h"
 #include "win/ico_writer.h"

@@ -1,0 +1,209 @@
+#include "codecs/png_codec.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "codecs/png_encoder.h"
+#include "codecs/png_plain_reader.h"
+
+namespace vexilo::core {
+
+bool embeddedSizeAllowed(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel) {
+  return width > 0 && height > 0 && width <= kMaxEmbeddedSide && height <= kMaxEmbeddedSide &&
+         width * height * bytesPerPixel <= kMaxEmbeddedBytes;
+}
+
+bool isPng(Bytes data) {
+  return data.size() >= kPngSignature.size() &&
+         std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin());
+}
+
+namespace {
+
+// Frees the simplified-API state on every path.
+struct PngImage {
+  png_image image{};
+  PngImage() { image.version = PNG_IMAGE_VERSION; }
+  ~PngImage() { png_image_free(&image); }
+  PngImage(const PngImage&) = delete;
+  PngImage& operator=(const PngImage&) = delete;
+};
+
+std::optional<ByteBuffer> nonEmpty(ByteBuffer bytes) {
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
+// libpng's reading state over a span; png_error (a damaged or truncated file) ends in the
+// setjmp of readHeader or readPixels, which hold no objects with destructors.
+struct PngReader {
+  Bytes data;
+  std::size_t pos = 0;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  explicit PngReader(Bytes bytes) : data(bytes) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
+    if (png) info = png_create_info_struct(png);
+    if (info) png_set_read_fn(png, this, read);
+  }
+  ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  static void read(png_structp png, png_bytep out, png_size_t n) {
+    auto* self = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (n > self->data.size() - self->pos) png_error(png, "truncated");
+    std::memcpy(out, self->data.data() + self->pos, n);
+    self->pos += n;
+  }
+  static void fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+  static void ignore(png_structp, png_const_charp) {}
+};
+
+// Reads the header and asks for rows of 8-bit blue, green, red, alpha. Samples are taken as
+// sRGB-encoded values: 16-bit ones are rounded to 8 bits (never treated as linear light), and
+// a file is read as stored unless its gAMA chunk gives another encoding than sRGB's, which is
+// then converted to it, as a colour-managed viewer shows it.
+bool readHeader(png_structp png, png_infop info, bool wholeFile, png_uint_32* width, png_uint_32* height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int limit = wholeFile ? Bitmap::kMaxDimension : kMaxEmbeddedSide;
+  png_set_user_limits(png, limit, limit);
+  png_read_info(png, info);
+  png_set_expand(png);  // palettes, grey below 8 bits and tRNS to 8-bit samples with alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_fixed_point fileGamma = 0;
+  if (!png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA_fixed(png, info, &fileGamma) && fileGamma > 0)
+    png_set_gamma_fixed(png, PNG_GAMMA_sRGB, fileGamma);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  return true;
+}
+
+bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
+// Whether the chunks run whole from the signature to an IEND chunk: the decoder stops at the
+// last row and would not notice a file cut after it.
+bool chunksWhole(Bytes data) {
+  std::size_t pos = kPngSignature.size();
+  while (inRange(data.size(), pos, 8)) {
+    const std::size_t length = readBE32(data.data() + pos);
+    if (!inRange(data.size() - pos - 8, length, 4)) return false;  // data and CRC
+    if (std::equal(data.begin() + static_cast<std::ptrdiff_t>(pos) + 4, data.begin() + static_cast<std::ptrdiff_t>(pos) + 8, "IEND"))
+      return true;
+    pos += 12 + length;
+  }
+  return false;
+}
+
+// The picture of a PNG file whose chunks run whole, read by libpng.
+std::optional<Bitmap> readWithLibpng(Bytes data, bool wholeFile) {
+  PngReader reader(data);
+  if (!reader.png || !reader.info) return std::nullopt;
+  png_uint_32 width = 0, height = 0;
+  // The header's size is checked before the pixels are given room.
+  if (!readHeader(reader.png, reader.info, wholeFile, &width, &height) ||
+      !(wholeFile ? Bitmap::sizeAllowed(width, height) : embeddedSizeAllowed(width, height, 4)) ||
+      png_get_rowbytes(reader.png, reader.info) != std::size_t{width} * 4)
+    return std::nullopt;
+  Bitmap picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits32);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.row(static_cast<int>(y)).data();
+  if (!readPixels(reader.png, reader.info, rows.data())) return std::nullopt;
+  return picture;
+}
+
+}  // namespace
+
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
+  if (auto picture = readPlainPng(data, wholeFile)) return picture;
+  return readWithLibpng(data, wholeFile);
+}
+
+std::optional<DeclaredSize> pngRefusedSize(Bytes data, bool wholeFile) {
+  // The signature, then the IHDR chunk: length, type, width, height.
+  if (!isPng(data) || data.size() < 24 || !std::equal(data.begin() + 12, data.begin() + 16, "IHDR")) return std::nullopt;
+  const std::int64_t width = readBE32(data.data() + 16), height = readBE32(data.data() + 20);
+  if (width == 0 || height == 0) return std::nullopt;
+  const bool allowed = wholeFile ? Bitmap::sizeAllowed(width, height)
+                                 : embeddedSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), 4);
+  if (allowed) return std::nullopt;
+  return DeclaredSize{width, height};
+}
+
+std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile) {
+  if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
+  return readWithLibpng(data, wholeFile);
+}
+
+namespace {
+
+// One conversion often writes the same picture twice: the 256-pixel .ico entry and the icns's
+// ic08 when both files are written. The last few small pictures encoded on this thread are
+// remembered beside their files, and a picture equal to one of them byte for byte gets the same
+// file again without being encoded anew.
+class RecentPngs {
+ public:
+  static constexpr std::size_t kMaxPixels = 256 * 256;
+
+  const ByteBuffer* find(const Bitmap& picture) const {
+    for (const Entry& e : entries_)
+      if (e.width == picture.width() && e.height == picture.height() && e.pixels == picture.data())
+        return &e.png;
+    return nullptr;
+  }
+  void add(const Bitmap& picture, const ByteBuffer& png) {
+    if (entries_.size() == kEntries) entries_.erase(entries_.begin());
+    entries_.push_back({picture.width(), picture.height(), picture.data(), png});
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+    ByteBuffer png;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
+std::optional<ByteBuffer> encodePng(const Bitmap& picture) {
+  if (picture.empty()) return std::nullopt;
+  if (picture.format() == PixelFormat::Bits32) {  // already rows of blue, green, red, alpha bytes
+    if (std::size_t(picture.width()) * std::size_t(picture.height()) > RecentPngs::kMaxPixels)
+      return nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+    thread_local RecentPngs recent;
+    if (const ByteBuffer* known = recent.find(picture)) return *known;
+    auto png = nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+    if (png) recent.add(picture, *png);
+    return png;
+  }
+  Bitmap copy = picture;
+  copy.convertTo(PixelFormat::Bits32);
+  return nonEmpty(encodeBgraPng(copy.data(), copy.width(), copy.height(), copy.stride()));
+}
+
+std::optional<ByteBuffer> encodeShownPng(const Bitmap& picture) {
+  if (picture.format() != PixelFormat::Bits32 || !picture.alphaAllZero()) return encodePng(picture);
+  Bitmap opaque(picture.width(), picture.height(), PixelFormat::Bits32);
+  opaque.draw(picture, 0, 0, true);
+  return encodePng(opaque);
+}
+
+}  // namespace vexilo::core

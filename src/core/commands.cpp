@@ -1,9 +1,0 @@
-#include "core/commands.h"
-
-#include <ostream>
-
-namespace vexilo::core {
-
-std::ostream& operator<<(std::ostream& out, Command command) { return out << commandName(command); }
-
-}  // namespace vexilo::core

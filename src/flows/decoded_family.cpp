@@ -1,0 +1,61 @@
+#include "flows/decoded_family.h"
+
+#include "flows/interaction.h"
+
+namespace vexilo::core {
+
+void DecodedFamily::append(DecodedFamily other) {
+  for (DecodedPicture& p : other.pictures) pictures.push_back(std::move(p));
+  for (DecodedMessage& m : other.messages) messages.push_back(std::move(m));
+  if (other.source) source = std::move(other.source);
+  damaged = damaged || other.damaged;
+}
+
+void DecodedFamily::offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask,
+                                       Bitmap picture) {
+  std::optional<Bitmap> levels;
+  if (mask) levels = alphaLevels(picture);
+  offer(colour, std::move(picture));
+  if (levels) offer(mask, std::move(*levels));
+}
+
+void DecodedFamily::offerToGap(SlotId colour, Bitmap picture) {
+  // The mask first, while its colour slot is still as it was.
+  const SlotId mask = slotInfo(colour).partner;
+  if (mask != colour) pictures.push_back({mask, alphaLevels(picture), true});
+  pictures.push_back({colour, std::move(picture), true});
+}
+
+namespace {
+
+bool isEmpty(const Slot& slot) { return !slot.filled() && !slot.picture; }
+
+bool gapOpen(const IconSet& board, SlotId id) {
+  const SlotInfo& info = slotInfo(id);
+  return isEmpty(board.slot(id)) && (info.kind != SlotKind::Mask || isEmpty(board.slot(info.partner)));
+}
+
+}  // namespace
+
+void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
+  for (const DecodedPicture& p : family.pictures) {
+    if (p.slot && p.fillsGap && !gapOpen(ctx.board, *p.slot))
+      ctx.board.addToPasteboard(p.bitmap);
+    else if (p.slot)
+      ctx.board.offerBitmap(*p.slot, p.bitmap);
+    else
+      ctx.board.addToPasteboard(p.bitmap);
+  }
+  if (family.source) ctx.board.setSourcePicture(*family.source);
+  for (const DecodedMessage& m : family.messages)
+    showMessage(ctx.prompter, ctx.langOffset, m.id, m.argument, m.second);
+}
+
+void reportReading(DecodedFamily& family, std::string_view path) {
+  if (family.damaged)
+    family.say(7100, std::string(path));
+  else if (family.pictures.empty() && family.messages.empty())
+    family.say(7101, std::string(path));
+}
+
+}  // namespace vexilo::core

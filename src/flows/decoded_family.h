@@ -1,0 +1,72 @@
+// What a reader found in a file, before anything reaches the board: the pictures in file order,
+// each with the slot it is offered to, and the messages it has for the person at the screen.
+// Readers are functions from bytes to a DecodedFamily; applyFamily puts one on the board.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "flows/command_context.h"
+
+namespace vexilo::core {
+
+struct DecodedPicture {
+  // The slot it is offered to under the depth rule (and the pasteboard with it); none: the
+  // pasteboard of its width class only.
+  std::optional<SlotId> slot;
+  Bitmap bitmap;
+  // Only to fill a gap: placed when its slot is empty (a mask also only beside an empty colour
+  // slot), else it goes to the pasteboard alone. A rendered drawing leaves what is there.
+  bool fillsGap = false;
+};
+
+struct DecodedMessage {
+  int id;                // string-table number, without the language offset
+  std::string argument;  // put in place of its "%s" (or "%1"), when it has one
+  std::string second;    // put in place of a second "%s", when it has one
+};
+
+struct DecodedFamily {
+  std::vector<DecodedPicture> pictures;
+  std::vector<DecodedMessage> messages;
+  // The whole picture of a PNG, BMP or JPEG file, whatever its size: kept by the board for
+  // Create All Sizes beside what the pictures above put on it.
+  std::optional<Bitmap> source;
+  // Part of the file could not be read: an element or entry running past the end of the file or
+  // of its container, a header contradicting the file's length, coded data ending early, a
+  // picture its decoder refused. Such parts are left out whole; the pictures read stay.
+  bool damaged = false;
+
+  void offer(std::optional<SlotId> slot, Bitmap bitmap) {
+    pictures.push_back({slot, std::move(bitmap), false});
+  }
+  // Offers a 32-bit picture to `colour`, and its alpha as an 8-bit grey mask (0 transparent,
+  // 255 opaque) to `mask` when there is one.
+  void offerWithAlphaMask(std::optional<SlotId> colour, std::optional<SlotId> mask, Bitmap picture);
+  // A 32-bit picture and its alpha as an 8-bit mask, offered to fill the gaps of the board only.
+  void offerToGap(SlotId colour, Bitmap picture);
+  void say(int id, std::string argument = {}, std::string second = {}) {
+    messages.push_back({id, std::move(argument), std::move(second)});
+  }
+  // Message 7503: the picture of the file at `path` is refused for its size, width × height.
+  void sayTooLarge(std::string_view path, std::int64_t width, std::int64_t height) {
+    say(7503, std::string(path), std::to_string(width) + " × " + std::to_string(height));
+  }
+  // Appends another reading after this one (a fork inside an envelope, an entry of a file).
+  void append(DecodedFamily other);
+};
+
+// Offers the pictures to their slots in order (a slot keeps the deepest picture it is offered,
+// and of equal depths the first; every picture also goes to its pasteboard), then shows the
+// messages in order, each in the box of its kind.
+void applyFamily(CommandContext& ctx, const DecodedFamily& family);
+
+// Adds the message of a file that was not read whole (7100), or of one that gave neither a
+// picture nor any message (7101), naming `path`. Called once for each file read.
+void reportReading(DecodedFamily& family, std::string_view path);
+
+}  // namespace vexilo::core
