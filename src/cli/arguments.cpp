@@ -42,6 +42,81 @@ bool plainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
+// An option other than an output: its names, whether it takes a value, and what it does with
+// the value (or, for a flag, nothing); the text of what is wrong, or nothing.
+struct OptionSpec {
+  std::string_view name;
+  std::string_view alias;
+  bool takesValue;
+  std::optional<std::string> (*apply)(Arguments& parsed, std::string_view name, const std::optional<std::string>& value);
+};
+
+template <bool Arguments::*flag>
+std::optional<std::string> setFlag(Arguments& parsed, std::string_view, const std::optional<std::string>&) {
+  parsed.*flag = true;
+  return std::nullopt;
+}
+
+// A value that may not be empty, kept as it is.
+template <auto member, const char* error>
+std::optional<std::string> setText(Arguments& parsed, std::string_view, const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::string(error);
+  parsed.*member = *value;
+  return std::nullopt;
+}
+
+constexpr char kGroupError[] = "--group needs a name or number";
+constexpr char kDumpError[] = "--dump needs a folder";
+constexpr char kBatchError[] = "--batch needs a folder";
+constexpr char kReportError[] = "--report needs a file name";
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", "-h", false, setFlag<&Arguments::help>},
+    {"--force", {}, false, setFlag<&Arguments::force>},
+    {"--fill-sizes", {}, false, setFlag<&Arguments::fillSizes>},
+    {"--mask", {}, false, setFlag<&Arguments::mask>},
+    {"--list", {}, false, setFlag<&Arguments::list>},
+    {"--list-groups", {}, false, setFlag<&Arguments::listGroups>},
+    {"--group", {}, true, setText<&Arguments::group, kGroupError>},
+    {"--lang", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& lang) -> std::optional<std::string> {
+       if (lang == "en") parsed.langOffset = 0;
+       else if (lang == "fr") parsed.langOffset = 10000;
+       else return "--lang takes en or fr";
+       return std::nullopt;
+     }},
+    {"--dump", {}, true, setText<&Arguments::dumpDir, kDumpError>},
+    {"--ico-sizes", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       const auto sizes = text ? parseSizes(*text) : std::nullopt;
+       if (!sizes) return "--ico-sizes takes a list of sizes from 1 to 256, such as 16,24,32,48,256";
+       parsed.icoSizes = *sizes;
+       return std::nullopt;
+     }},
+    {"--name", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       if (!text || !plainFileName(*text)) return "--name takes a file name without a folder";
+       parsed.iconName = *text;
+       return std::nullopt;
+     }},
+    {"--batch", {}, true, setText<&Arguments::batchDir, kBatchError>},
+    {"--jobs", "-j", true,
+     [](Arguments& parsed, std::string_view name, const std::optional<std::string>& text) -> std::optional<std::string> {
+       const int jobs = text && text->find_first_not_of("0123456789") == std::string::npos && text->size() < 5
+                            ? std::atoi(text->c_str()) : 0;
+       if (jobs < 1) return std::string(name) + " takes a number of jobs from 1";
+       parsed.jobs = static_cast<unsigned>(jobs);
+       return std::nullopt;
+     }},
+    {"--report", {}, true, setText<&Arguments::reportPath, kReportError>},
+};
+
+const OptionSpec* optionSpec(std::string_view name) {
+  for (const OptionSpec& o : kOptions)
+    if (o.name == name || (!o.alias.empty() && o.alias == name)) return &o;
+  return nullptr;
+}
+
 }  // namespace
 
 std::variant<Arguments, std::string> parseArguments(std::span<const std::string> args) {
@@ -78,62 +153,15 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    auto flag = [&](bool& target) -> std::optional<std::string> {
-      if (inlineValue) return name + " takes no value";
-      target = true;
-      return std::nullopt;
-    };
 
     std::optional<std::string> error;
-    if (name == "-h" || name == "--help") {
-      error = flag(parsed.help);
-      if (!error) return parsed;
-    } else if (name == "--force") {
-      error = flag(parsed.force);
-    } else if (name == "--fill-sizes") {
-      error = flag(parsed.fillSizes);
-    } else if (name == "--mask") {
-      error = flag(parsed.mask);
-    } else if (name == "--list") {
-      error = flag(parsed.list);
-    } else if (name == "--list-groups") {
-      error = flag(parsed.listGroups);
-    } else if (name == "--group") {
-      const auto wanted = value();
-      if (!wanted || wanted->empty()) error = "--group needs a name or number";
-      else parsed.group = *wanted;
-    } else if (name == "--lang") {
-      const auto lang = value();
-      if (lang == "en") parsed.langOffset = 0;
-      else if (lang == "fr") parsed.langOffset = 10000;
-      else error = "--lang takes en or fr";
-    } else if (name == "--dump") {
-      const auto dir = value();
-      if (!dir || dir->empty()) error = "--dump needs a folder";
-      else parsed.dumpDir = *dir;
-    } else if (name == "--ico-sizes") {
-      const auto text = value();
-      const auto sizes = text ? parseSizes(*text) : std::nullopt;
-      if (!sizes) error = "--ico-sizes takes a list of sizes from 1 to 256, such as 16,24,32,48,256";
-      else parsed.icoSizes = *sizes;
-    } else if (name == "--name") {
-      const auto text = value();
-      if (!text || !plainFileName(*text)) error = "--name takes a file name without a folder";
-      else parsed.iconName = *text;
-    } else if (name == "--batch") {
-      const auto dir = value();
-      if (!dir || dir->empty()) error = "--batch needs a folder";
-      else parsed.batchDir = *dir;
-    } else if (name == "-j" || name == "--jobs") {
-      const auto text = value();
-      const int jobs = text && text->find_first_not_of("0123456789") == std::string::npos && text->size() < 5
-                           ? std::atoi(text->c_str()) : 0;
-      if (jobs < 1) error = name + " takes a number of jobs from 1";
-      else parsed.jobs = static_cast<unsigned>(jobs);
-    } else if (name == "--report") {
-      const auto file = value();
-      if (!file || file->empty()) error = "--report needs a file name";
-      else parsed.reportPath = *file;
+    if (const OptionSpec* spec = optionSpec(name)) {
+      if (!spec->takesValue && inlineValue) {
+        error = name + " takes no value";
+      } else {
+        error = spec->apply(parsed, name, spec->takesValue ? value() : std::nullopt);
+        if (!error && spec->name == "--help") return parsed;
+      }
     } else if (name == "--slot") {
       const auto text = value();
       const auto id = text ? core::slotFromName(*text) : std::nullopt;
@@ -144,9 +172,9 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
         pendingSlot = *text;
       }
     } else {
-      const OutputFormat* option = outputFormat(name);
-      const bool needsSlot = option && option->slots == OutputSlots::SlotOnly;
-      const bool single = option && option->slots != OutputSlots::Family && slot;
+      const open::FileFormat* option = open::formatOfOption(name);
+      const bool needsSlot = option && !option->family;
+      const bool single = option && option->slot && slot;
       if (!option) {
         error = "unknown option " + name;
       } else if (batch) {
@@ -157,7 +185,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
           if (single) pendingSlot.clear();
         }
       } else if (const auto path = value(); !path || path->empty()) {
-        error = name + (option->folder ? " needs a folder name" : " needs a file name");
+        error = name + (option->target != open::Target::File ? " needs a folder name" : " needs a file name");
       } else if (needsSlot && !slot) {
         error = name + " writes one slot: give --slot NAME before it";
       } else {

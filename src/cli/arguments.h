@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "cli/outputs.h"
 #include "core/icon_set.h"
+#include "open/file_formats.h"
 
 namespace vexilo::cli {
 
@@ -19,7 +19,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutput = 3;  // every input read, but an output not written
 
 struct Output {
-  const OutputFormat* format;
+  const open::FileFormat* format;  // a row with an option
   std::string path;
   std::optional<core::SlotId> slot;  // the one slot written; none: the family
 };

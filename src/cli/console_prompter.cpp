@@ -51,9 +51,7 @@ std::optional<std::string> ConsolePrompter::askOpenPath(const core::FileDialogRe
 }
 
 std::optional<std::string> ConsolePrompter::askSavePath(const core::FileDialogRequest&) {
-  if (savePath_.empty()) return std::nullopt;
-  ++record_.savePaths;
-  return savePath_;
+  return std::nullopt;
 }
 
 }  // namespace vexilo::cli

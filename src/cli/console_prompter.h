@@ -1,6 +1,6 @@
 // The person at the screen, played from the command line: every message goes to standard error
-// on one line, the save dialog is answered with the file named on the command line, and the
-// overwrite question with Yes only when replacing files was allowed.
+// on one line, and the overwrite question is answered Yes only when replacing files was allowed
+// (--force). No dialog is ever answered: the outputs name their files.
 #pragma once
 
 #include <optional>
@@ -16,14 +16,10 @@ class ConsolePrompter : public core::Prompter {
   // What happened since the last take().
   struct Record {
     int messages = 0;     // information boxes shown
-    int savePaths = 0;    // save dialogs answered
     int refusals = 0;     // questions answered No
   };
 
   ConsolePrompter(std::ostream& err, int langOffset, bool allowReplace);
-
-  // The answer of the save dialogs from now on; empty: they are cancelled.
-  void setSavePath(std::string path) { savePath_ = std::move(path); }
 
   Record take();
 
@@ -39,7 +35,6 @@ class ConsolePrompter : public core::Prompter {
   std::ostream& err_;
   int langOffset_;
   bool allowReplace_;
-  std::string savePath_;
   Record record_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <system_error>
+#include <type_traits>
 
 #include "cli/console_prompter.h"
 #include "cli/png_dump.h"
@@ -14,30 +14,16 @@
 #include "flows/save_flow.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
-#include "mac/icns.h"
-#include "mac/save_commands.h"
-#include "open/iconset.h"
 #include "open/open_command.h"
-#include "open/sized_family.h"
+#include "open/save_format.h"
 #include "open/svg_reader.h"
-#include "win/bmp_jpeg.h"
 #include "win/icon_groups.h"
-#include "win/ico_writer.h"
 
 namespace vexilo::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-using Command = std::function<core::Outcome(core::CommandContext&)>;
-
-// A file of the dump, written the way the save commands write theirs.
-Command dumpFileCommand(core::ByteBuffer bytes) {
-  return [bytes = std::move(bytes)](core::CommandContext& ctx) {
-    const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
-    return path ? core::writeOutput(ctx, *path, bytes) : core::Outcome::Cancelled;
-  };
-}
 
 class Run {
  public:
@@ -91,20 +77,25 @@ class Run {
       if (!holdsPicture(board_, id)) continue;
       const std::string path = (fs::path(dir) / (std::string(core::slotName(id)) + ".png")).string();
       auto png = core::encodePng(*board_.slot(id).picture);
-      ok = save(png ? dumpFileCommand(std::move(*png)) : Command(), path) && ok;
+      ok = (png ? save(path, [&] { return writeFile(path, *png); }) : save(path, nullptr)) && ok;
     }
     const std::string listing = boardListing(board_);
     const std::string path = (fs::path(dir) / "board.txt").string();
-    return save(dumpFileCommand(core::ByteBuffer(listing.begin(), listing.end())), path) && ok;
+    const core::ByteBuffer text(listing.begin(), listing.end());
+    return save(path, [&] { return writeFile(path, text); }) && ok;
   }
 
-  // One output of the command line; whether it was written.
+  // One output of the command line, written by its row's encoder; whether it was written.
   bool write(const Output& output) {
     if (output.slot) board_.select(*output.slot);
-    const OutputRequest request{output.path, drawing_ ? &*drawing_ : nullptr, args_.icoSizes, args_.iconName};
-    const auto command = output.slot ? output.format->slot : output.format->family;
-    if (!command) return save(Command(), output.path);
-    return save([&](core::CommandContext& ctx) { return command(ctx, request); }, output.path);
+    open::EncodeRequest request = open::requestOf(ctx_);
+    request.path = output.path;
+    request.drawing = drawing_ ? &*drawing_ : nullptr;
+    request.sizes = args_.icoSizes;
+    request.everySize = true;
+    request.iconName = args_.iconName;
+    const open::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
+    return save(output.path, [&] { return open::saveWithFormat(ctx_, *output.format, encoder, request, false); });
   }
 
  private:
@@ -116,12 +107,18 @@ class Run {
     if (bytes && (open::hasSvgExtension(input) || open::looksLikeSvg(*bytes))) drawing_ = open::SvgDrawing::load(*bytes);
   }
 
-  // Runs a save command whose dialog answers `path`; whether it wrote the file.
-  bool save(const Command& command, const std::string& path) {
+  // A file of the dump, replaced only with --force as every output is.
+  core::Outcome writeFile(const std::string& path, core::Bytes bytes) {
+    if (core::fileExists(path) && !core::askOverwrite(prompter_, args_.langOffset, path)) return core::Outcome::Cancelled;
+    return core::writeOutput(ctx_, path, bytes);
+  }
+
+  // Writes `path`; whether it was written.
+  template <class Write>
+  bool save(const std::string& path, const Write& write) {
     prompter_.take();
-    prompter_.setSavePath(path);
-    const core::Outcome outcome = command ? command(ctx_) : core::Outcome::Refused;
-    prompter_.setSavePath({});
+    core::Outcome outcome = core::Outcome::Refused;
+    if constexpr (!std::is_null_pointer_v<Write>) outcome = write();
     const ConsolePrompter::Record record = prompter_.take();
     if (outcome == core::Outcome::Written) return true;
     // A command that stops without a word (a slot without a picture or of the wrong kind).

@@ -15,7 +15,6 @@
 #include "core/mask_alpha.h"
 #include "core/parallel.h"
 #include "codecs/png_codec.h"
-#include "flows/save_flow.h"
 #include "imageops/resize.h"
 #include "mac/icon_elements.h"
 
@@ -269,10 +268,14 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
   return out;
 }
 
+bool hasIcnsSize(core::SlotId slot) {
+  return largeElementOf(slot) != nullptr || hasElement32(core::controlSize(slot).width);
+}
+
 std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot) {
   const int size = core::controlSize(slot).width;
   const bool large = largeElementOf(slot) != nullptr;
-  if (!large && !hasElement32(size)) return std::nullopt;
+  if (!hasIcnsSize(slot)) return std::nullopt;
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   if (large)
     writeLargeElement(board, out, slot);
@@ -280,22 +283,6 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
     writeElement32(board, out, slot, size, maskOf(slot));
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
-}
-
-// Pasteboard and palette images have no icns size: the command does nothing for them (the pop-up
-// menu is not meant to offer it there, and no dialog is worth showing for it).
-core::Outcome saveSlotAsIcns(core::CommandContext& ctx) {
-  const SlotId slot = ctx.board.selected();
-  if (!hasElement32(core::controlSize(slot).width) && !core::isLargeSlot(slot))
-    return core::Outcome::Refused;
-  const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438);
-  const auto path = core::chooseSaveTarget(ctx, dialog);
-  if (!path) return core::Outcome::Cancelled;
-  if (!ctx.board.slot(slot).filled()) return core::refuseEmptyOutput(ctx);
-  // Encoding converts the slot's picture to 32 bits, so it waits until the file is chosen.
-  const auto bytes = writeSlotIcns(ctx.board, slot);
-  if (!bytes) return core::Outcome::Refused;
-  return core::writeOutput(ctx, *path, *bytes);
 }
 
 }  // namespace vexilo::mac

@@ -6,9 +6,8 @@
 #include <optional>
 
 #include "core/bytes.h"
-#include "flows/command_context.h"
+#include "core/icon_set.h"
 #include "flows/decoded_family.h"
-#include "flows/save_flow.h"
 
 namespace vexilo::mac {
 
@@ -30,8 +29,7 @@ core::ByteBuffer writeIcnsFamily(core::IconSet& board);
 // except that a colour picture without alpha of its own takes its mask's), its size the slot's
 // width; nothing when that width is not 16, 32, 48 or 128.
 std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot);
-
-// Pop-up "icns File (Mac, Data)": the selected slot as a one-element icns file.
-core::Outcome saveSlotAsIcns(core::CommandContext& ctx);
+// Whether a slot has an icns element of its own (pasteboard and palette images have none).
+bool hasIcnsSize(core::SlotId slot);
 
 }  // namespace vexilo::mac

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 
-#include "core/file_helpers.h"
-#include "flows/interaction.h"
 #include "core/mask_alpha.h"
-#include "flows/save_flow.h"
 #include "imageops/masks.h"
 #include "mac/icns.h"
 #include "mac/icon_elements.h"
@@ -28,24 +24,6 @@ void setIcnsLength(core::ByteBuffer& icns) {
   core::writeBE32(icns.data() + 4, static_cast<std::uint32_t>(icns.size()));
 }
 
-std::uint32_t now(const core::CommandContext& ctx) { return core::macNow(ctx.timeZoneShift); }
-
-core::FileDialogRequest binDialog(int langOffset, int title) {
-  core::FileDialogRequest dialog = core::dialogFromStrings(langOffset, title, 6426, 6425, 0);
-  dialog.initialName = "*.bin";
-  return dialog;
-}
-
-core::Outcome saveFamilyAsMacBinary(core::CommandContext& ctx, int title, bool withDataFork) {
-  const auto path = core::chooseSaveTarget(ctx, binDialog(ctx.langOffset, title));
-  if (!path) return core::Outcome::Cancelled;
-  const core::ByteBuffer icns = writeIcnsFamily(ctx.board);
-  if (icns.size() <= 8) return core::refuseEmptyOutput(ctx);  // no element
-  const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, icns}});
-  const core::Bytes data = withDataFork ? core::Bytes(icns) : core::Bytes();
-  return core::writeOutput(ctx, *path, macBinaryFile(data, fork, now(ctx)));
-}
-
 // The picture the ICN# element is made of, and whether it shows opaque as black. A pixel is
 // in the mask where its level is at least half.
 struct IcnSource {
@@ -57,8 +35,7 @@ struct IcnSource {
 // has its own; else im32 when it holds a picture; otherwise the mask of ic32, cut from its alpha
 // only when ic32 was given a 32-bit picture: an 8-bit one widened to 32 bits by an earlier save
 // or a copy has an alpha channel that says nothing, and is keyed on white as before it was widened.
-std::optional<IcnSource> icnSource(core::CommandContext& ctx) {
-  core::IconSet& board = ctx.board;
+std::optional<IcnSource> icnSource(core::IconSet& board) {
   const core::Slot& mask = board.slot(SlotId::im32);
   const core::Slot& colour = board.slot(SlotId::ic32);
   const bool maskHeld = mask.holdsPicture();
@@ -66,10 +43,7 @@ std::optional<IcnSource> icnSource(core::CommandContext& ctx) {
   if (colour.holdsPicture() && core::hasOwnAlpha(*colour.picture))
     return IcnSource{core::alphaLevels(*colour.picture), false};
   if (maskHeld) return IcnSource{*mask.picture, false};
-  if (!colour.holdsPicture()) {
-    core::showMessage(ctx.prompter, ctx.langOffset, 6100);
-    return std::nullopt;
-  }
+  if (!colour.holdsPicture()) return std::nullopt;
   const bool fromAlpha = colour.depth == core::depthOrdinal(core::PixelFormat::Bits32);
   core::Bitmap copy = *colour.picture;
   if (fromAlpha) copy.convertTo(core::PixelFormat::Bits32);
@@ -100,8 +74,8 @@ core::ByteBuffer macBinaryFile(core::Bytes dataFork, core::Bytes resourceFork, s
   return out;
 }
 
-std::optional<core::ByteBuffer> buildIcnElement(core::CommandContext& ctx) {
-  const auto source = icnSource(ctx);
+std::optional<core::ByteBuffer> buildIcnElement(core::IconSet& board) {
+  const auto source = icnSource(board);
   if (!source) return std::nullopt;
   std::array<std::uint8_t, 128> bits{};
   bool any = false;
@@ -127,57 +101,34 @@ std::optional<core::ByteBuffer> buildIcl8Element(core::IconSet& board) {
   return element;
 }
 
-std::optional<core::ByteBuffer> customIconIcns(core::CommandContext& ctx) {
-  const auto icn = buildIcnElement(ctx);
+std::optional<core::ByteBuffer> customIconIcns(core::IconSet& board) {
+  const auto icn = buildIcnElement(board);
   if (!icn) return std::nullopt;
   core::ByteBuffer icns = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   icns.insert(icns.end(), icn->begin(), icn->end());
-  if (const auto icl = buildIcl8Element(ctx.board)) icns.insert(icns.end(), icl->begin(), icl->end());
-  writeElement32(ctx.board, icns, SlotId::ic32, 32, SlotId::im32);
-  writeElement32(ctx.board, icns, SlotId::ic48, 48, SlotId::im48);
+  if (const auto icl = buildIcl8Element(board)) icns.insert(icns.end(), icl->begin(), icl->end());
+  writeElement32(board, icns, SlotId::ic32, 32, SlotId::im32);
+  writeElement32(board, icns, SlotId::ic48, 48, SlotId::im48);
   setIcnsLength(icns);
   return icns;
 }
 
-core::Outcome saveDataFork(core::CommandContext& ctx) {
-  const auto path =
-      core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.langOffset, 6435, 6436, 6437, 6438));
-  if (!path) return core::Outcome::Cancelled;
-  const core::ByteBuffer icns = writeIcnsFamily(ctx.board);
-  if (icns.size() <= 8) return core::refuseEmptyOutput(ctx);  // no element
-  return core::writeOutput(ctx, *path, icns);
+std::optional<core::ByteBuffer> familyMacBinary(core::IconSet& board, bool withDataFork, std::uint32_t date) {
+  const core::ByteBuffer icns = writeIcnsFamily(board);
+  if (icns.size() <= 8) return std::nullopt;  // no element
+  const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, icns}});
+  return macBinaryFile(withDataFork ? core::Bytes(icns) : core::Bytes(), fork, date);
 }
 
-core::Outcome saveResourceFork(core::CommandContext& ctx) { return saveFamilyAsMacBinary(ctx, 6424, false); }
-
-core::Outcome saveBothForks(core::CommandContext& ctx) { return saveFamilyAsMacBinary(ctx, 6442, true); }
-
-core::Outcome saveSlotAsResource(core::CommandContext& ctx) {
-  // Only an image of an icon size can be an icns element.
-  const auto icns = writeSlotIcns(ctx.board, ctx.board.selected());
-  if (!icns) return core::Outcome::Refused;
-  const auto chosen =
-      ctx.prompter.askSavePath(core::dialogFromStrings(ctx.langOffset, 6441, 6436, 6437, 6438));
-  if (!chosen || chosen->empty()) return core::Outcome::Cancelled;
-  // Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
-  std::string path = *chosen;
-  if (path.size() > 5 && std::equal(path.end() - 5, path.end(), ".icns", [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-      }))
-    path.resize(path.size() - 5);
-  path += ".bin";
-  if (core::fileExists(path) && !core::askOverwrite(ctx.prompter, ctx.langOffset, path))
-    return core::Outcome::Cancelled;
-  const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, *icns}});
-  return core::writeOutput(ctx, path, macBinaryFile({}, fork, now(ctx)));
+std::optional<core::ByteBuffer> slotMacBinary(core::IconSet& board, core::SlotId slot, std::uint32_t date) {
+  const auto icns = writeSlotIcns(board, slot);
+  if (!icns) return std::nullopt;
+  return macBinaryFile({}, writeResourceFork({{{'i', 'c', 'n', 's'}, *icns}}), date);
 }
 
-core::Outcome saveCustomIcon(core::CommandContext& ctx) {
-  const auto path =
-      core::chooseSaveTarget(ctx, core::dialogFromStrings(ctx.langOffset, 6443, 6444, 6445, 6446));
-  if (!path) return core::Outcome::Cancelled;
-  const auto icns = customIconIcns(ctx);
-  if (!icns) return core::Outcome::Refused;  // message 6100 was shown; no file was created
+std::optional<core::ByteBuffer> customIconMacBinary(core::IconSet& board, std::uint32_t date) {
+  const auto icns = customIconIcns(board);
+  if (!icns) return std::nullopt;
   // The resources hold the elements without their 8-byte headers, the icns whole.
   const core::Bytes all(*icns);
   const std::size_t icnAt = 8, iclAt = icnAt + 8 + 256;
@@ -186,7 +137,7 @@ core::Outcome saveCustomIcon(core::CommandContext& ctx) {
   if (hasIcl) resources.push_back({{'i', 'c', 'l', '8'}, all.subspan(iclAt + 8, 1024)});
   resources.push_back({{'I', 'C', 'N', '#'}, all.subspan(icnAt + 8, 256)});
   resources.push_back({{'i', 'c', 'n', 's'}, all});
-  return core::writeOutput(ctx, *path, macBinaryFile(all, writeResourceFork(resources), now(ctx)));
+  return macBinaryFile(all, writeResourceFork(resources), date);
 }
 
 }  // namespace vexilo::mac

@@ -1,5 +1,5 @@
-// Writing the board for a Macintosh: a plain icns file, MacBinary files carrying the icns in the
-// data fork, the resource fork or both, one image as an icns resource, and a Finder custom icon.
+// Encoding the board for a Macintosh: MacBinary files carrying the icns in the data fork, the
+// resource fork or both, one image as an icns resource, and a Finder custom icon.
 // Every MacBinary file describes an invisible file named "Icon\r" of type ICNS, creator MACS.
 #pragma once
 
@@ -7,8 +7,7 @@
 #include <optional>
 
 #include "core/bytes.h"
-#include "flows/command_context.h"
-#include "flows/save_flow.h"
+#include "core/icon_set.h"
 
 namespace vexilo::mac {
 
@@ -18,21 +17,22 @@ namespace vexilo::mac {
 core::ByteBuffer macBinaryFile(core::Bytes dataFork, core::Bytes resourceFork, std::uint32_t date);
 
 // The ICN# element (header and 256 bytes: the 1-bit image twice) of the 32x32 mask: im32 when it
-// holds a picture, else a mask derived from ic32 (and drawn into im32). Nothing, after message
-// 6100, when neither holds one.
-std::optional<core::ByteBuffer> buildIcnElement(core::CommandContext& ctx);
+// holds a picture, else a mask derived from ic32 (and drawn into im32). Nothing when neither
+// holds one (message 6100 says so).
+inline constexpr int kNoIcnSource = 6100;
+std::optional<core::ByteBuffer> buildIcnElement(core::IconSet& board);
 // The icl8 element (header and 1,024 indices) of ic32; nothing when ic32 is empty.
 std::optional<core::ByteBuffer> buildIcl8Element(core::IconSet& board);
 // The custom icon's icns: ICN#, icl8, il32 + l8mk, ih32 + h8mk.
-std::optional<core::ByteBuffer> customIconIcns(core::CommandContext& ctx);
+std::optional<core::ByteBuffer> customIconIcns(core::IconSet& board);
 
-// File > Save > Macintosh Icon > Data Only, Resource Only, Both Forks.
-core::Outcome saveDataFork(core::CommandContext& ctx);
-core::Outcome saveResourceFork(core::CommandContext& ctx);
-core::Outcome saveBothForks(core::CommandContext& ctx);
-// Pop-up "icns File (Mac, Resource)": the selected image as an icns resource (".bin" appended).
-core::Outcome saveSlotAsResource(core::CommandContext& ctx);
-// Pop-up "Volume/Folder Custom Icon".
-core::Outcome saveCustomIcon(core::CommandContext& ctx);
+// The family's icns in a MacBinary file's resource fork, and with `withDataFork` in its data
+// fork too; nothing when the icns would hold no element.
+std::optional<core::ByteBuffer> familyMacBinary(core::IconSet& board, bool withDataFork, std::uint32_t date);
+// One image as an icns resource; nothing for a slot of no icns size.
+std::optional<core::ByteBuffer> slotMacBinary(core::IconSet& board, core::SlotId slot, std::uint32_t date);
+// A volume or folder custom icon: the custom icon's icns in both forks, its ICN# and icl8 as
+// resources of their own; nothing without an ICN# source.
+std::optional<core::ByteBuffer> customIconMacBinary(core::IconSet& board, std::uint32_t date);
 
 }  // namespace vexilo::mac

@@ -1,18 +1,25 @@
 #include "open/file_formats.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "codecs/bmp_codec.h"
+#include "core/file_helpers.h"
 #include "codecs/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
+#include "mac/save_commands.h"
+#include "open/iconset.h"
 #include "open/open_command.h"
+#include "open/sized_family.h"
 #include "open/svg_reader.h"
 #include "open/xcursor.h"
 #include "win/ani_reader.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_reader.h"
+#include "win/ico_writer.h"
 #include "win/pe_resources.h"
 
 namespace vexilo::open {
@@ -23,43 +30,160 @@ using core::Bytes;
 using core::DecodedFamily;
 using Path = std::string_view;
 
+using core::Command;
+using core::IconSet;
+using core::SlotId;
+using Request = EncodeRequest;
+
 bool never(Bytes, Path) { return false; }
+
+// For an output that would hold no picture (an .ico of no entry, an icns of no element, a slot
+// without a picture).
+constexpr int kEmptyOutput = 7102;
+
+Encoded fileOr(const Request& r, std::optional<core::ByteBuffer> bytes, int refusal = kEmptyOutput) {
+  return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::refused(refusal);
+}
+
+std::uint32_t macDate(const Request& r) { return core::macNow(r.timeZoneShift); }
+
+// Tests before the save dialog.
+Encoded goesOn() { return {}; }
+Encoded slotHoldsPicture(const IconSet& b, const Request& r) {
+  return b.slot(r.slot).picture ? goesOn() : Encoded::refused();
+}
+Encoded slotHasIcnsSize(const IconSet&, const Request& r) {
+  return mac::hasIcnsSize(r.slot) ? goesOn() : Encoded::refused();
+}
+Encoded slotHasIcoSize(const IconSet&, const Request& r) {
+  return win::hasIcoSize(r.slot) ? goesOn() : Encoded::refused();
+}
+Encoded icoSizesMade(const IconSet& b, const Request& r) {
+  return r.sizes.empty() ? goesOn() : icoOfSizes(b, r.sizes, r.drawing, r.everySize, r.path);
+}
+Encoded iconsetSource(const IconSet& b, const Request&) {
+  return anyIconsetSource(b) ? goesOn() : Encoded::refused();
+}
+
+// Encoders.
+Encoded icnsFamily(IconSet& b, const Request& r) {
+  core::ByteBuffer icns = mac::writeIcnsFamily(b);
+  return fileOr(r, icns.size() > 8 ? std::optional(std::move(icns)) : std::nullopt);  // an element at least
+}
+Encoded icnsSlot(IconSet& b, const Request& r) {
+  return b.slot(r.slot).filled() ? fileOr(r, mac::writeSlotIcns(b, r.slot)) : Encoded::refused(kEmptyOutput);
+}
+Encoded resourceFork(IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, false, macDate(r))); }
+Encoded bothForks(IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, true, macDate(r))); }
+Encoded slotResource(IconSet& b, const Request& r) { return fileOr(r, mac::slotMacBinary(b, r.slot, macDate(r)), 0); }
+Encoded customIcon(IconSet& b, const Request& r) {
+  return fileOr(r, mac::customIconMacBinary(b, macDate(r)), mac::kNoIcnSource);
+}
+Encoded icoFamily(IconSet& b, const Request& r) {
+  if (!r.sizes.empty()) return icoOfSizes(b, r.sizes, r.drawing, r.everySize, r.path);
+  core::ByteBuffer bytes = win::writeIcoFamily(b);
+  if (win::icoEntryCount(bytes)) return Encoded::file(r.path, std::move(bytes));
+  // Only pictures larger than an icon file holds: Create All Sizes would make its entries.
+  const auto& source = b.sourcePicture();
+  if (b.slot(SlotId::ic512).filled() || b.slot(SlotId::ic1024).filled() ||
+      (source && std::max(source->width(), source->height()) > 256))
+    return Encoded::refused(r.commandLine ? 7501 : 7500, r.path);
+  return Encoded::refused(kEmptyOutput);
+}
+Encoded icoSlot(IconSet& b, const Request& r) {
+  return b.slot(r.slot).filled() ? fileOr(r, win::writeIcoImage(b, r.slot)) : Encoded::refused(kEmptyOutput);
+}
+Encoded cursorFamily(IconSet& b, const Request& r) {
+  core::ByteBuffer ico = r.sizes.empty() ? win::writeIcoFamily(b) : win::writeIcoPictures(picturesOfSizes(b, r.sizes, r.drawing));
+  return win::icoEntryCount(ico) ? Encoded::file(r.path, win::cursorFromIco(std::move(ico))) : Encoded::refused(kEmptyOutput);
+}
+Encoded xcursorFamily(IconSet& b, const Request& r) {
+  const std::vector<CursorImage> images = cursorImagesOf(b, r.drawing);
+  return images.empty() ? Encoded::refused(kEmptyOutput) : Encoded::file(r.path, encodeXcursor(images));
+}
+// An encoder that fails writes nothing, and the file already there stays as it was.
+Encoded bmpSlot(IconSet& b, const Request& r) { return Encoded::file(r.path, core::encodeBmp(*b.slot(r.slot).picture)); }
+Encoded jpegSlot(IconSet& b, const Request& r) {
+  auto bytes = win::encodeJpeg(*b.slot(r.slot).picture);
+  return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
+}
+Encoded pngSlot(IconSet& b, const Request& r) {
+  auto bytes = win::encodeSlotPng(b, r.slot);
+  return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
+}
+Encoded iconset(IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
+Encoded hicolor(IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
+Encoded xcursorTheme(IconSet& b, const Request& r) { return xcursorThemeFiles(b, r.path, r.iconName, r.drawing); }
+
+// Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
+std::string binPath(std::string path) {
+  if (path.size() > 5 && std::equal(path.end() - 5, path.end(), ".icns", [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+      }))
+    path.resize(path.size() - 5);
+  return path + ".bin";
+}
+
+constexpr std::array<int, 4> kIcnsDialog = {6435, 6436, 6437, 6438};
+constexpr std::array<int, 4> kIcoDialog = {6423, 6440, 6418, 6439};
+constexpr std::array<int, 4> kNoDialog = {};
+constexpr Encoder kNone{};
+constexpr auto kFile = Target::File;
 
 // In the order of recognition: the first whose test holds reads the file.
 constexpr FileFormat kFormats[] = {
     {kIcns, "icns", {".icns"}, {"image/x-icns"}, "icns",
      [](FileHead h, std::uint64_t) { return std::equal(h.begin(), h.begin() + 4, "icns"); }, nullptr, never, false,
-     [](Bytes b, Path) { return mac::decodeIcns(b); }, 1041},
+     [](Bytes b, Path) { return mac::decodeIcns(b); }, 1041, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns}, kFile, "--icns", ".icns", {}, nullptr},
     {kAppleSingle, "AppleSingle", {}, {"application/applefile"}, "resourcefork",
-     [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041},
+     [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kAppleDouble, "AppleDouble", {}, {"multipart/appledouble"}, "resourcefork",
-     [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041},
+     [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kMacBinary, "MacBinary", {}, {"application/x-macbinary"}, "resourcefork", mac::isMacBinary, nullptr, nullptr,
-     false, mac::decodeMacBinary, 1041},
+     false, mac::decodeMacBinary, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kExecutable, "Windows program", {}, {"application/x-ms-dos-executable"}, "exe",
      [](FileHead h, std::uint64_t) { return h[0] == 'M' && h[1] == 'Z'; }, nullptr, nullptr, false,
-     [](Bytes b, Path p) { return win::decodeExe(b, p); }, 1041},
+     [](Bytes b, Path p) { return win::decodeExe(b, p); }, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
-     nullptr, false, win::decodePngImport, 6422},
+     nullptr, false, win::decodePngImport, 6422, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng}, kFile, "--png", ".png", {}, nullptr},
     {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
      [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, 1041},
+     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kXcursor, "X11 cursor", {}, {"image/x-xcursor"}, "xcursor",
      [](FileHead h, std::uint64_t) { return isXcursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return decodeXcursor(b); }, 6422},
+     [](Bytes b, Path) { return decodeXcursor(b); }, 6422, {nullptr, xcursorFamily, kNoDialog, {}}, kNone, kFile, "--xcursor", "-cursor", {}, nullptr},
     {kBinHex, "BinHex", {".hqx"}, {"application/mac-binhex40"}, "resourcefork", nullptr, mac::isBinHex, never, false,
-     mac::decodeBinHexFile, 1041},
+     mac::decodeBinHexFile, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kSvg, "SVG", {".svg", ".svgz"}, {"image/svg+xml"}, "svg", nullptr, looksLikeSvg,
-     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, 6422},
+     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, 6422, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
-     [](Bytes b, Path) { return win::decodeIco(b); }, 1041},
+     [](Bytes b, Path) { return win::decodeIco(b); }, 1041, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco}, kFile, "--ico", ".ico", {}, nullptr},
     {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
-     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, 1041},
-    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, 6422},
-    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, 6422},
+     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, 1041, {nullptr, cursorFamily, kNoDialog, {}}, kNone, kFile, "--cur", ".cur", {}, nullptr},
+    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, 6422, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp}, kFile, "--bmp", ".bmp", {}, nullptr},
+    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, 6422, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg}, kFile, "--jpeg", ".jpg", {}, nullptr},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,
-     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, 1041},
+     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, 1041, kNone, kNone, kFile, {}, {}, {}, nullptr},
+    // Written only.
+    {kUnknown, "MacBinary, icns in the resource fork", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, resourceFork, {6424, 6426, 6425, 0}, Command::SaveResourceFork}, kNone, kFile, "--macbinary-resource",
+     "-rsrc.bin", "*.bin", nullptr},
+    {kUnknown, "MacBinary, icns in both forks", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, bothForks, {6442, 6426, 6425, 0}, Command::SaveBothForks}, kNone, kFile, "--macbinary-both", ".bin",
+     "*.bin", nullptr},
+    {kUnknown, "MacBinary, one icns resource", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0, kNone,
+     {slotHasIcnsSize, slotResource, {6441, 6436, 6437, 6438}, Command::SaveSlotAsResource}, kFile, {}, {}, {}, binPath},
+    {kUnknown, "custom icon", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, customIcon, {6443, 6444, 6445, 6446}, Command::SaveCustomIcon}, kNone, kFile, "--custom-icon",
+     "-custom.bin", {}, nullptr},
+    {kUnknown, "iconset folder", {}, {}, "iconsetwrite", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {iconsetSource, iconset, {7231, 7232, 7233, 0}, Command::SaveIconset}, kNone, Target::Folder, "--iconset",
+     ".iconset", {}, nullptr},
+    {kUnknown, "icon theme folder", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, hicolor, kNoDialog, {}}, kNone, Target::Tree, "--hicolor", "-hicolor", {}, nullptr},  // <size>/apps/<--name>.png
+    {kUnknown, "cursor theme folder", {}, {}, "xcursortheme", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, xcursorTheme, kNoDialog, {}}, kNone, Target::Tree, "--xcursor-theme", "-cursors", {}, nullptr},  // cursors/<--name>
 };
 
 }  // namespace
@@ -67,7 +191,14 @@ constexpr FileFormat kFormats[] = {
 std::span<const FileFormat> fileFormats() { return kFormats; }
 
 const FileFormat* formatOfKind(int kind) {
-  const auto* f = std::find_if(std::begin(kFormats), std::end(kFormats), [&](const FileFormat& r) { return r.kind == kind; });
+  const auto* f = std::find_if(std::begin(kFormats), std::end(kFormats),
+                               [&](const FileFormat& r) { return r.readable() && r.kind == kind; });
+  return f == std::end(kFormats) ? nullptr : f;
+}
+
+const FileFormat* formatOfOption(std::string_view option) {
+  const auto* f = std::find_if(std::begin(kFormats), std::end(kFormats),
+                               [&](const FileFormat& r) { return !r.option.empty() && r.option == option; });
   return f == std::end(kFormats) ? nullptr : f;
 }
 

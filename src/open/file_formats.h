@@ -1,20 +1,74 @@
-// The kinds of file the program reads, described once, in the order they are recognised: by
-// their first bytes, then by their text, then by their extension. The open dispatch reads this
-// table; the desktop entry's MIME list and the manual's page of file kinds are checked against it.
-// Raw icon elements (.icl8, .it32, ...) are rows of the element table instead.
+// The kinds of file the program reads and writes, one row each, those read in the order they are
+// recognised: by their first bytes, then by their text, then by their extension. The open
+// dispatch, the Save menu, vexilo-convert's outputs and batch names read this table; the desktop
+// entry's MIME list, the manual's page of file kinds, the usage text and the manual page are
+// checked against it. Raw icon elements (.icl8, .it32, ...) are rows of the element table instead.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bytes.h"
+#include "flows/commands.h"
 #include "flows/decoded_family.h"
+#include "core/icon_set.h"
 
 namespace vexilo::open {
 
 using FileHead = std::span<const std::uint8_t, 128>;
+class SvgDrawing;
+
+// What an encoder is given besides the board.
+struct EncodeRequest {
+  std::string path;                  // the file or folder chosen
+  core::SlotId slot{};               // the slot a slot encoder writes
+  SvgDrawing* drawing = nullptr;     // sizes the board lacks are rendered from it
+  std::span<const int> sizes;        // a family icon or cursor file of these sizes; empty: the board's
+  bool everySize = false;            // with sizes: refused unless every one can be made
+  std::string_view iconName;         // the file name of icon theme pictures
+  int langOffset = 0;
+  bool commandLine = false;
+  std::int32_t timeZoneShift = 0;    // for Macintosh dates
+};
+
+struct OutputFile {
+  std::string path;
+  core::ByteBuffer bytes;
+};
+
+// What an encoder made: the files to write (a folder's or a tree's under the path asked), the
+// files of the folder to remove; or a refusal with its message (none: a silent one), or a
+// failure naming the file that could not be made.
+struct Encoded {
+  enum Result { Files, Refused, Failed } result = Files;
+  std::vector<OutputFile> files;
+  std::vector<std::string> stale;
+  int message = 0;
+  std::string messageArg;
+  std::string failedPath;
+  static Encoded refused(int message = 0, std::string arg = {}) { return {Refused, {}, {}, message, std::move(arg), {}}; }
+  static Encoded failed(std::string path) { return {Failed, {}, {}, 0, {}, std::move(path)}; }
+  static Encoded file(std::string path, core::ByteBuffer bytes) { return {Files, {{std::move(path), std::move(bytes)}}, {}, 0, {}, {}}; }
+};
+
+// One way of writing a kind: a test before the save dialog (nullptr: none), the encoder run once
+// the file is chosen, the dialog's strings (title, filter, extension, pattern; 0: a plain dialog)
+// and the menu item that runs it (Command::None: the command line's only).
+struct Encoder {
+  Encoded (*check)(const core::IconSet& board, const EncodeRequest& request);
+  Encoded (*encode)(core::IconSet& board, const EncodeRequest& request);
+  std::array<int, 4> dialog;
+  std::optional<core::Command> command;
+  explicit operator bool() const { return encode != nullptr; }
+};
+
+// What a written kind makes at its path: one file, a folder of files, or a tree of folders.
+enum class Target { File, Folder, Tree };
 
 struct FileFormat {
   int kind;               // the open::Kind it is known by
@@ -33,9 +87,22 @@ struct FileFormat {
   bool lastResort;
   core::DecodedFamily (*decode)(core::Bytes bytes, std::string_view path);
   int unopenedMessage;  // when the file cannot be opened: 6422 (pictures) or 1041 (icon files)
+  // Writing: the board's family, one slot (after --slot on the command line).
+  Encoder family;
+  Encoder slot;
+  Target target = Target::File;
+  std::string_view option;       // vexilo-convert's, "--icns"; empty: none
+  std::string_view batchSuffix;  // after the input's name in batch mode ("-SLOT" before it for one slot)
+  std::string_view initialName;  // the save dialog's proposed name; empty: the pattern's
+  // The path written for the one chosen (".bin" in place of ".icns"); nullptr: it.
+  std::string (*finalPath)(std::string chosen);
+  bool readable() const { return decode != nullptr; }
 };
 
 std::span<const FileFormat> fileFormats();
+// The row read for a kind, or none.
 const FileFormat* formatOfKind(int kind);
+// The row of a vexilo-convert option, or none.
+const FileFormat* formatOfOption(std::string_view option);
 
 }  // namespace vexilo::open

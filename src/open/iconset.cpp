@@ -23,14 +23,6 @@ namespace {
 
 constexpr int kUnsupportedFile = 6422;
 
-// Whether any file of the list would be written: a slot of its size, or for 64 pixels a larger
-// one, holds a picture.
-bool anyIconsetSource(const core::IconSet& board) {
-  return std::any_of(core::kSquareColourSlots.begin(), core::kSquareColourSlots.end(), [&](core::SlotId id) {
-    return id != core::SlotId::ic48 && board.slot(id).holdsPicture();
-  });
-}
-
 // Whether anything is there under that name, a dangling link included.
 bool present(const fs::path& path) {
   std::error_code ec;
@@ -93,48 +85,28 @@ void openIconsetFolder(core::CommandContext& ctx, const fs::path& path) {
   core::applyFamily(ctx, readIconsetFolder(path));
 }
 
-core::Outcome writeIconsetFolder(core::CommandContext& ctx, const fs::path& path) {
-  if (!anyIconsetSource(ctx.board)) return core::Outcome::Refused;
-  const auto pictures = iconsetPictures(ctx.board);
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    const bool holdsList = std::any_of(kIconsetFiles.begin(), kIconsetFiles.end(),
-                                       [&](const IconsetFile& f) { return present(path / f.name); });
-    if (holdsList && !core::askOverwrite(ctx.prompter, ctx.langOffset, path.string()))
-      return core::Outcome::Cancelled;
-  } else if (!fs::create_directory(path, ec) || ec) {
-    core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-    return core::Outcome::Failed;
-  }
-  // Every file encoded side by side before any is written.
+bool anyIconsetSource(const core::IconSet& board) {
+  return std::any_of(core::kSquareColourSlots.begin(), core::kSquareColourSlots.end(), [&](core::SlotId id) {
+    return id != core::SlotId::ic48 && board.slot(id).holdsPicture();
+  });
+}
+
+Encoded iconsetFiles(const core::IconSet& board, const fs::path& path) {
+  if (!anyIconsetSource(board)) return Encoded::refused();
+  const auto pictures = iconsetPictures(board);
+  // Every file encoded side by side.
   std::vector<std::optional<core::ByteBuffer>> pngs(kIconsetFiles.size());
   core::parallelFor(pngs.size(), core::hardwareThreads(), [&](std::size_t i) {
     if (pictures[i]) pngs[i] = core::encodePng(*pictures[i]);
   });
-  core::Outcome outcome = core::Outcome::Written;
+  Encoded encoded;
   for (std::size_t i = 0; i < kIconsetFiles.size(); ++i) {
-    const fs::path at = path / kIconsetFiles[i].name;
-    if (!pictures[i]) {
-      // An older picture of a size the board does not hold would stand for the family.
-      if (fs::is_regular_file(fs::symlink_status(at, ec)) || fs::is_symlink(fs::symlink_status(at, ec)))
-        fs::remove(at, ec);
-      continue;
-    }
-    const auto& png = pngs[i];
-    if (!png || !core::replaceFileContents(at, *png)) {
-      core::showFileError(ctx.prompter, ctx.langOffset, at.string());
-      outcome = core::Outcome::Failed;
-    }
+    const std::string at = (path / kIconsetFiles[i].name).string();
+    if (!pictures[i]) encoded.stale.push_back(at);
+    else if (!pngs[i]) return Encoded::failed(at);
+    else encoded.files.push_back({at, std::move(*pngs[i])});
   }
-  if (outcome == core::Outcome::Written && ctx.written) *ctx.written = path.string();
-  return outcome;
-}
-
-core::Outcome saveIconset(core::CommandContext& ctx, const core::FileDialogRequest& dialog) {
-  if (!anyIconsetSource(ctx.board)) return core::Outcome::Refused;
-  const std::optional<std::string> path = ctx.prompter.askSavePath(dialog);
-  if (!path || path->empty()) return core::Outcome::Cancelled;
-  return writeIconsetFolder(ctx, *path);
+  return encoded;
 }
 
 }  // namespace vexilo::open

@@ -8,7 +8,7 @@
 
 #include "flows/command_context.h"
 #include "flows/decoded_family.h"
-#include "flows/save_flow.h"
+#include "open/file_formats.h"
 
 namespace vexilo::open {
 
@@ -37,18 +37,15 @@ bool isIconsetFolder(const std::filesystem::path& path);
 core::DecodedFamily readIconsetFolder(const std::filesystem::path& path);
 void openIconsetFolder(core::CommandContext& ctx, const std::filesystem::path& path);
 
-// Writes the board as an .iconset folder at `path`: each file of the list whose size is a
-// filled colour slot's (16, 32, 128, 256, 512, 1024), and the 64-pixel file reduced from the
-// smallest larger slot that is filled, as 8-bit RGBA PNG files with the alpha of
-// imageops::pictureWithAlpha. Refused, touching nothing, when no file would be written. A
-// folder that already holds files of the list is replaced only after question 1051 (once, about
-// the folder); Yes replaces them, and removes those of the list the board has no picture for,
-// so the folder holds the family and nothing older; other files stay. A folder that cannot be
-// created, or a file that cannot be written, gives message 1041 with its path.
-core::Outcome writeIconsetFolder(core::CommandContext& ctx, const std::filesystem::path& path);
+// Whether any file of the list would be written: a slot of its size, or for 64 pixels a larger
+// one, holds a picture.
+bool anyIconsetSource(const core::IconSet& board);
 
-// The save dialog, then writeIconsetFolder on the name chosen; refused before the dialog when
-// the board holds none of the sizes the folder is made of.
-core::Outcome saveIconset(core::CommandContext& ctx, const core::FileDialogRequest& dialog);
+// The board as an .iconset folder at `path`: each file of the list whose size is a filled colour
+// slot's (16, 32, 128, 256, 512, 1024), and the 64-pixel file reduced from the smallest larger
+// slot that is filled, as 8-bit RGBA PNG files with the alpha of imageops::pictureWithAlpha;
+// those of the list the board has no picture for are stale, so that the folder holds the family
+// and nothing older (other files stay). Refused when no file would be written.
+Encoded iconsetFiles(const core::IconSet& board, const std::filesystem::path& path);
 
 }  // namespace vexilo::open

@@ -4,8 +4,6 @@
 #include <system_error>
 #include <vector>
 
-#include "core/file_io.h"
-#include "flows/interaction.h"
 #include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
@@ -40,11 +38,6 @@ MadeSizes makeSizes(const core::IconSet& board, std::span<const int> sizes, SvgD
   return made;
 }
 
-bool present(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
 }  // namespace
 
 std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, SvgDrawing* drawing) {
@@ -64,64 +57,34 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
   return std::nullopt;
 }
 
-core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing,
-                           bool everySize) {
-  MadeSizes made = makeSizes(ctx.board, sizes, drawing);
-  if (everySize && !made.missing.empty()) {
-    core::showMessage(ctx.prompter, ctx.langOffset, kSizesMissing, made.missing);
-    return core::Outcome::Refused;
-  }
-  if (made.pictures.empty()) return core::Outcome::Refused;
-  const core::FileDialogRequest dialog = core::dialogFromStrings(ctx.langOffset, 6423, 6440, 6418, 6439);
-  const auto path = core::chooseSaveTarget(ctx, dialog);
-  if (!path) return core::Outcome::Cancelled;
-  return core::writeOutput(ctx, *path, win::writeIcoPictures(made.pictures));
+Encoded icoOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing, bool everySize,
+                   const std::string& path) {
+  MadeSizes made = makeSizes(board, sizes, drawing);
+  if (everySize && !made.missing.empty()) return Encoded::refused(kSizesMissing, made.missing);
+  if (made.pictures.empty()) return Encoded::refused();
+  return Encoded::file(path, win::writeIcoPictures(made.pictures));
 }
 
-core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing) {
-  const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
-  if (!path) return core::Outcome::Cancelled;
-  const core::ByteBuffer ico =
-      sizes.empty() ? win::writeIcoFamily(ctx.board) : win::writeIcoPictures(makeSizes(ctx.board, sizes, drawing).pictures);
-  if (core::readLE16(ico.data() + 4) == 0) return core::refuseEmptyOutput(ctx);
-  return core::writeOutput(ctx, *path, win::cursorFromIco(ico));
+std::vector<core::Bitmap> picturesOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing) {
+  return makeSizes(board, sizes, drawing).pictures;
 }
 
-core::Outcome writeHicolor(core::CommandContext& ctx, const fs::path& dir, std::string_view name,
-                           SvgDrawing* drawing) {
-  MadeSizes made = makeSizes(ctx.board, kHicolorSizes, drawing);
-  if (made.pictures.empty()) return core::Outcome::Refused;
-
+Encoded hicolorFiles(const core::IconSet& board, const fs::path& dir, std::string_view name, SvgDrawing* drawing) {
+  MadeSizes made = makeSizes(board, kHicolorSizes, drawing);
+  if (made.pictures.empty()) return Encoded::refused();
   const std::string file(name);
-  std::vector<std::pair<fs::path, core::ByteBuffer>> files;
+  Encoded encoded;
   for (std::size_t i = 0; i < made.pictures.size(); ++i) {
     const std::string folder = std::to_string(made.sides[i]) + "x" + std::to_string(made.sides[i]);
-    const auto png = core::encodePng(made.pictures[i]);
-    if (!png) {
-      core::showFileError(ctx.prompter, ctx.langOffset, (dir / folder / "apps" / (file + ".png")).string());
-      return core::Outcome::Failed;
-    }
-    files.emplace_back(dir / folder / "apps" / (file + ".png"), std::move(*png));
+    const std::string path = (dir / folder / "apps" / (file + ".png")).string();
+    auto png = core::encodePng(made.pictures[i]);
+    if (!png) return Encoded::failed(path);
+    encoded.files.push_back({path, std::move(*png)});
   }
   if (drawing)
-    files.emplace_back(dir / "scalable" / "apps" / (file + ".svg"),
-                       core::ByteBuffer(drawing->document().begin(), drawing->document().end()));
-
-  for (const auto& [path, bytes] : files)
-    if (present(path)) {
-      if (!core::askOverwrite(ctx.prompter, ctx.langOffset, path.string())) return core::Outcome::Cancelled;
-      break;
-    }
-  core::Outcome outcome = core::Outcome::Written;
-  for (const auto& [path, bytes] : files) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!core::replaceFileContents(path, bytes)) {
-      core::showFileError(ctx.prompter, ctx.langOffset, path.string());
-      outcome = core::Outcome::Failed;
-    }
-  }
-  return outcome;
+    encoded.files.push_back({(dir / "scalable" / "apps" / (file + ".svg")).string(),
+                             core::ByteBuffer(drawing->document().begin(), drawing->document().end())});
+  return encoded;
 }
 
 }  // namespace vexilo::open

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/bitmap.h"
-#include "flows/command_context.h"
-#include "flows/save_flow.h"
+#include "core/icon_set.h"
+#include "open/file_formats.h"
 #include "open/svg_reader.h"
 
 namespace vexilo::open {
@@ -30,19 +32,17 @@ std::optional<core::Bitmap> pictureAtSize(const core::IconSet& board, int side, 
 
 // An icon file of the sizes given (1 to 256 pixels, in that order): when `everySize`, refused
 // (message 7400 naming the missing sizes) unless every size can be made; otherwise the sizes that
-// cannot be made are left out, and nothing is written when none can. Asks for the file as Save >
-// Windows Icon does.
-core::Outcome saveIcoSizes(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing,
-                           bool everySize);
+// cannot be made are left out, and it is refused without a word when none can.
+Encoded icoOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing, bool everySize,
+                   const std::string& path);
 
-// A Windows cursor file of the sizes given, or of the board's icon sizes when none are; each
-// entry's hotspot in the top-left corner. Nothing to write is refused.
-core::Outcome saveCursor(core::CommandContext& ctx, std::span<const int> sizes, SvgDrawing* drawing);
+// The pictures of a Windows cursor file's entries of the sizes given, as icoOfSizes makes them
+// (each entry's hotspot in the top-left corner).
+std::vector<core::Bitmap> picturesOfSizes(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing);
 
-// DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing, DIR/scalable/apps/NAME.svg holding its document. Files
-// already there are replaced only after one question naming the first of them. Refused when no
-// size can be made; message 1041 for a folder or file that cannot be written.
-core::Outcome writeHicolor(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,
-                           SvgDrawing* drawing);
+// DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing,
+// DIR/scalable/apps/NAME.svg holding its document. Refused when no size can be made.
+Encoded hicolorFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
+                     SvgDrawing* drawing);
 
 }  // namespace vexilo::open

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "flows/interaction.h"
 #include "core/slots.h"
 #include "open/sized_family.h"
 
@@ -163,34 +162,18 @@ std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* 
   return images;
 }
 
-core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing) {
-  const auto path = core::chooseSaveTarget(ctx, core::FileDialogRequest{});
-  if (!path) return core::Outcome::Cancelled;
-  const std::vector<CursorImage> images = cursorImagesOf(ctx.board, drawing);
-  if (images.empty()) return core::refuseEmptyOutput(ctx);
-  return core::writeOutput(ctx, *path, encodeXcursor(images));
-}
-
-core::Outcome writeXcursorTheme(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,
-                                SvgDrawing* drawing) {
-  namespace fs = std::filesystem;
-  const std::vector<CursorImage> images = cursorImagesOf(ctx.board, drawing);
-  if (images.empty()) return core::refuseEmptyOutput(ctx);
-  const fs::path cursor = dir / "cursors" / std::string(name), index = dir / "index.theme";
+Encoded xcursorThemeFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
+                          SvgDrawing* drawing) {
+  const std::vector<CursorImage> images = cursorImagesOf(board, drawing);
+  if (images.empty()) return Encoded::refused(7102);
+  Encoded encoded = Encoded::file((dir / "cursors" / std::string(name)).string(), encodeXcursor(images));
+  const std::filesystem::path index = dir / "index.theme";
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(cursor, ec)) && !core::askOverwrite(ctx.prompter, ctx.langOffset, cursor.string()))
-    return core::Outcome::Cancelled;
-  fs::create_directories(cursor.parent_path(), ec);
-  if (const core::Outcome written = core::writeOutput(ctx, cursor.string(), encodeXcursor(images));
-      written != core::Outcome::Written)
-    return written;
-  const std::string theme = "[Icon Theme]\nName=" + std::string(name) + "\n";
-  if (!fs::exists(fs::symlink_status(index, ec)) &&
-      core::writeOutput(ctx, index.string(), core::Bytes(reinterpret_cast<const std::uint8_t*>(theme.data()), theme.size())) !=
-          core::Outcome::Written)
-    return core::Outcome::Failed;
-  if (ctx.written) *ctx.written = dir.string();
-  return core::Outcome::Written;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(index, ec))) {
+    const std::string theme = "[Icon Theme]\nName=" + std::string(name) + "\n";
+    encoded.files.push_back({index.string(), core::ByteBuffer(theme.begin(), theme.end())});
+  }
+  return encoded;
 }
 
 }  // namespace vexilo::open

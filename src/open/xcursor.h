@@ -11,7 +11,8 @@
 #include "core/bitmap.h"
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
-#include "flows/save_flow.h"
+#include "core/icon_set.h"
+#include "open/file_formats.h"
 #include "open/svg_reader.h"
 
 namespace vexilo::open {
@@ -52,14 +53,10 @@ inline constexpr std::array<int, 4> kCursorSizes = {24, 32, 48, 64};
 // corner, as pictures bring none.
 std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* drawing);
 
-// Save as X11 cursor: the file is asked for as every save asks; nothing to write is refused.
-core::Outcome saveXcursor(core::CommandContext& ctx, SvgDrawing* drawing);
-
-// A cursor theme folder: DIR/cursors/NAME, the file saveXcursor writes, and DIR/index.theme
-// ("[Icon Theme]", Name=NAME) where the folder has none. An index.theme already there describes
-// the theme the cursor joins and is left as it is. A cursor already there is replaced only after
-// the overwrite question. Nothing to write is refused; message 1041 for what cannot be written.
-core::Outcome writeXcursorTheme(core::CommandContext& ctx, const std::filesystem::path& dir, std::string_view name,
-                                SvgDrawing* drawing);
+// A cursor theme folder's files: DIR/cursors/NAME, the file --xcursor writes, and DIR/index.theme
+// ("[Icon Theme]", Name=NAME) where the folder has none; an index.theme already there describes
+// the theme the cursor joins and is left as it is. Nothing to write is refused.
+Encoded xcursorThemeFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
+                          SvgDrawing* drawing);
 
 }  // namespace vexilo::open

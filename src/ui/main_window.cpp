@@ -43,9 +43,9 @@
 #include "imageops/masks.h"
 #include "mac/icns.h"
 #include "mac/palette_swatches.h"
-#include "mac/save_commands.h"
-#include "open/iconset.h"
 #include "open/open_command.h"
+#include "open/save_format.h"
+#include "open/sized_family.h"
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
 #include "ui/icon_group_dialog.h"
@@ -194,20 +194,10 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
       openIconFile(*path);
     }
   });
-  // Commands that only need the board and the person at the screen.
-  const std::pair<Command, core::Outcome (*)(core::CommandContext&)> contextCommands[] = {
-      {Command::SaveSlotAsIcns, mac::saveSlotAsIcns},
-      {Command::SaveDataFork, mac::saveDataFork},
-      {Command::SaveResourceFork, mac::saveResourceFork},
-      {Command::SaveBothForks, mac::saveBothForks},
-      {Command::SaveSlotAsResource, mac::saveSlotAsResource},
-      {Command::SaveCustomIcon, mac::saveCustomIcon},
-  };
-  for (const auto& [item, command] : contextCommands) {
-    const bool family =
-        item == Command::SaveDataFork || item == Command::SaveResourceFork || item == Command::SaveBothForks;
-    setCommand(item, [this, command, family] { runSave(command, family); });
-  }
+  // Every save of the menus: a row of the format table and one of its encoders.
+  for (const open::FileFormat& format : open::fileFormats())
+    for (const open::Encoder* encoder : {&format.family, &format.slot})
+      if (encoder->command) setCommand(*encoder->command, [this, &format, encoder] { saveFormat(format, *encoder); });
   installEditCommands(*this);
   installHelpCommands(*this, help_);
   installWindowsCommands(*this);
@@ -217,11 +207,6 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
   setCommand(Command::CopyThisPicture, [this] {
     if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
-  });
-  setCommand(Command::SaveIconset, [this] {
-    runSave([this](core::CommandContext& ctx) {
-      return open::saveIconset(ctx, core::dialogFromStrings(langOffset_, 7231, 7232, 7233, 0));
-    }, true);
   });
   setCommand(Command::NewFamily, [this] { newBoard(); });
   setCommand(Command::Quit, [this] { close(); });
@@ -621,10 +606,25 @@ bool MainWindow::mayReplaceBoard() {
   core::CommandContext ctx = context();
   return core::mayLoseChanges(ctx, history_, [this] {
     history_.begin(board_);  // writing converts pictures to 32 bits: a step like any other
-    const core::Outcome outcome = runSave(mac::saveDataFork, false);
+    const open::FileFormat& icns = *open::formatOfKind(open::kIcns);
+    const core::Outcome outcome = runSave([&](core::CommandContext& ctx) {
+      return open::saveWithFormat(ctx, icns, icns.family, open::requestOf(ctx), true);
+    }, false);
     history_.commit(board_);
     return outcome;
   });
+}
+
+core::Outcome MainWindow::saveFormat(const open::FileFormat& format, const open::Encoder& encoder) {
+  // Save > Windows Icon writes the board's sizes, or Windows' own when Options says so.
+  const bool windowsSizes = encoder.command == Command::SaveFamilyAsIco && settings_.readWindowsIcoSizes();
+  // The Save menu's commands write the family; the custom icon is the pop-up's, of one pair.
+  const bool family = &encoder == &format.family && encoder.command != Command::SaveCustomIcon;
+  return runSave([&](core::CommandContext& ctx) {
+    open::EncodeRequest request = open::requestOf(ctx);
+    if (windowsSizes) request.sizes = open::kWindowsIcoSizes;
+    return open::saveWithFormat(ctx, format, encoder, request, true);
+  }, family);
 }
 
 core::Outcome MainWindow::runSave(const std::function<core::Outcome(core::CommandContext&)>& command, bool family) {

@@ -24,6 +24,7 @@
 #include "flows/menu_state.h"
 #include "flows/save_flow.h"
 #include "flows/settings.h"
+#include "open/file_formats.h"
 
 class QAction;
 class QLabel;
@@ -98,6 +99,8 @@ class MainWindow : public QMainWindow {
   // Runs a command that writes a file; once written, the status bar names it with its size, and
   // a `family` written leaves the board saved.
   core::Outcome runSave(const std::function<core::Outcome(core::CommandContext&)>& command, bool family);
+  // A save of the format table's: its dialog, its question, its encoder.
+  core::Outcome saveFormat(const open::FileFormat& format, const open::Encoder& encoder);
   // A message across the status bar, shortened to fit; the whole text as the bar's tip.
   void showStatus(const QString& message);
 

@@ -1,13 +1,12 @@
-// The Windows save commands: File > Save > Windows Icon, and the pop-up's Icon File (Windows),
-// Bitmap File, JPEG File and PNG File; the choice of Options > Windows Icon Sizes.
+// The choice of Options > Windows Icon Sizes, which File > Save > Windows Icon follows (the save
+// commands themselves are rows of the format table).
 #pragma once
 
 namespace vexilo::ui {
 
 class MainWindow;
 
-// Registers SaveFamilyAsIco, SaveSlotAsIco, SaveSlotAsBmp, SaveSlotAsJpeg, SaveSlotAsPng,
-// UseBoardIcoSizes and UseWindowsIcoSizes with the window. Calling it again replaces them by
+// Registers UseBoardIcoSizes and UseWindowsIcoSizes with the window. Calling it again replaces them by
 // equal ones.
 void installWindowsCommands(MainWindow& window);
 

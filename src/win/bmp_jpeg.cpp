@@ -199,11 +199,6 @@ class CompressGuard {
 // --- Export ---------------------------------------------------------------------------------
 
 // The selected slot's picture, or nothing when it has none.
-const core::Bitmap* selectedPicture(core::CommandContext& ctx) {
-  const core::Slot& slot = ctx.board.slot(ctx.board.selected());
-  return slot.picture ? &*slot.picture : nullptr;
-}
-
 }  // namespace
 
 core::DecodedPicture importedPicture(core::Bitmap picture) {
@@ -332,49 +327,14 @@ std::optional<core::ByteBuffer> encodeJpeg(const core::Bitmap& picture, int qual
   return out;
 }
 
-namespace {
-
-// Save Image As for one picture file kind: the dialog of the string ids (title, filter,
-// extension, pattern), then the encoder's bytes; an encoder that fails writes nothing, and the
-// file already there stays as it was.
-template <class Encode>
-core::Outcome savePicture(core::CommandContext& ctx, const int (&strings)[4], Encode encode) {
-  const core::Bitmap* picture = selectedPicture(ctx);
-  if (!picture) return core::Outcome::Refused;
-  const core::FileDialogRequest dialog =
-      core::dialogFromStrings(ctx.langOffset, strings[0], strings[1], strings[2], strings[3]);
-  const auto path = core::chooseSaveTarget(ctx, dialog);
-  if (!path) return core::Outcome::Cancelled;
-  const std::optional<core::ByteBuffer> bytes = encode(*picture);
-  if (!bytes) {
-    core::showFileError(ctx.prompter, ctx.langOffset, *path);
-    return core::Outcome::Failed;
-  }
-  return core::writeOutput(ctx, *path, *bytes);
-}
-
-}  // namespace
-
-core::Outcome saveSlotAsBmp(core::CommandContext& ctx) {
-  return savePicture(ctx, {6431, 6432, 6433, 6434},
-                     [](const core::Bitmap& p) { return std::optional(core::encodeBmp(p)); });
-}
-
-core::Outcome saveSlotAsJpeg(core::CommandContext& ctx) {
-  return savePicture(ctx, {6427, 6428, 6429, 6430}, [](const core::Bitmap& p) { return encodeJpeg(p); });
-}
-
-core::Outcome saveSlotAsPng(core::CommandContext& ctx) {
-  const core::IconSet& board = ctx.board;
-  const core::SlotId id = board.selected();
-  return savePicture(ctx, {6447, 6448, 6449, 6450}, [&](const core::Bitmap& p) {
-    if (core::hasOwnAlpha(p) || !core::maskSourceOf(board, id)) return core::encodeShownPng(p);
-    // The picture at its own size (the 16x12 slots' are shorter than their controls), the
-    // alpha that of its mask.
-    core::Bitmap masked(p.width(), p.height(), core::PixelFormat::Bits32);
-    masked.draw(core::pictureWithMaskAlpha(board, id), 0, 0);
-    return core::encodeShownPng(masked);
-  });
+std::optional<core::ByteBuffer> encodeSlotPng(const core::IconSet& board, core::SlotId id) {
+  const core::Bitmap& p = *board.slot(id).picture;
+  if (core::hasOwnAlpha(p) || !core::maskSourceOf(board, id)) return core::encodeShownPng(p);
+  // The picture at its own size (the 16x12 slots' are shorter than their controls), the alpha
+  // that of its mask.
+  core::Bitmap masked(p.width(), p.height(), core::PixelFormat::Bits32);
+  masked.draw(core::pictureWithMaskAlpha(board, id), 0, 0);
+  return core::encodeShownPng(masked);
 }
 
 }  // namespace vexilo::win

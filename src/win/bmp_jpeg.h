@@ -7,9 +7,8 @@
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
-#include "flows/command_context.h"
+#include "core/icon_set.h"
 #include "flows/decoded_family.h"
-#include "flows/save_flow.h"
 #include "core/result.h"
 
 namespace vexilo::win {
@@ -42,14 +41,9 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path);
 // given quality; nothing when the encoder fails.
 std::optional<core::ByteBuffer> encodeJpeg(const core::Bitmap& picture, int quality = 90);
 
-// Pop-up "Bitmap File": the selected slot's picture as a BMP file in its present pixel format.
-core::Outcome saveSlotAsBmp(core::CommandContext& ctx);
-// Pop-up "JPEG File": the selected slot's picture as a JPEG file of quality 90.
-core::Outcome saveSlotAsJpeg(core::CommandContext& ctx);
-// Pop-up "PNG File": the selected slot's picture as an 8-bit RGBA PNG file, alpha straight (a
-// mask as its grey levels, a 32-bit picture that never had alpha opaque); a colour picture
-// without alpha of its own takes that of its mask (core::pictureWithMaskAlpha).
-// All three do nothing for a slot without a picture.
-core::Outcome saveSlotAsPng(core::CommandContext& ctx);
+// The slot's picture as an 8-bit RGBA PNG file, alpha straight (a mask as its grey levels, a
+// 32-bit picture that never had alpha opaque); a colour picture without alpha of its own takes
+// that of its mask (core::pictureWithMaskAlpha). Nothing when the encoder fails.
+std::optional<core::ByteBuffer> encodeSlotPng(const core::IconSet& board, core::SlotId slot);
 
 }  // namespace vexilo::win

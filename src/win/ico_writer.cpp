@@ -4,10 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "flows/interaction.h"
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
-#include "flows/save_flow.h"
 
 namespace vexilo::win {
 
@@ -25,13 +23,6 @@ struct Entry {
   int height;
   core::ByteBuffer data;
 };
-
-// Icon entries are at most 256 pixels a side: the directory stores one byte of each.
-bool hasIconSize(SlotId slot) {
-  const core::SlotKind kind = core::slotInfo(slot).kind;
-  return kind != core::SlotKind::Pasteboard && kind != core::SlotKind::Palette &&
-         core::controlSize(slot).width <= 256;
-}
 
 void appendHeader(core::ByteBuffer& out, std::size_t count) {
   core::appendLE16(out, 0);
@@ -108,32 +99,6 @@ core::ByteBuffer writeEntries(core::IconSet& board, const std::vector<SlotId>& s
   return writeIcoPictures(pictures);
 }
 
-core::Outcome saveIco(core::CommandContext& ctx, bool family) {
-  // A single image is an icon only when it has an icon size: pasteboard and palette images
-  // would make an entry whose directory and header disagree.
-  if (!family && !hasIconSize(ctx.board.selected())) return core::Outcome::Refused;
-  const core::FileDialogRequest dialog =
-      core::dialogFromStrings(ctx.langOffset, 6423, 6440, 6418, 6439);
-  const auto path = core::chooseSaveTarget(ctx, dialog);
-  if (!path) return core::Outcome::Cancelled;
-  if (!family && !ctx.board.slot(ctx.board.selected()).filled()) return core::refuseEmptyOutput(ctx);
-  // Encoding converts pictures to 32 bits, so it waits until the file is chosen.
-  const core::ByteBuffer bytes =
-      family ? writeIcoFamily(ctx.board) : *writeIcoImage(ctx.board, ctx.board.selected());
-  if (bytes.size() < kIcoHeaderBytes || core::readLE16(bytes.data() + 4) == 0) {
-    // Only pictures larger than an icon file holds: Create All Sizes would make its entries.
-    const core::IconSet& board = ctx.board;
-    const auto& source = board.sourcePicture();
-    if (family && (board.slot(SlotId::ic512).filled() || board.slot(SlotId::ic1024).filled() ||
-                   (source && std::max(source->width(), source->height()) > 256))) {
-      core::showMessage(ctx.prompter, ctx.langOffset, ctx.commandLine ? 7501 : 7500, *path);
-      return core::Outcome::Refused;
-    }
-    return core::refuseEmptyOutput(ctx);
-  }
-  return core::writeOutput(ctx, *path, bytes);
-}
-
 }  // namespace
 
 core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures) {
@@ -151,7 +116,7 @@ core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures) {
 }
 
 std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, SlotId slot) {
-  if (!hasIconSize(slot)) return std::nullopt;
+  if (!hasIcoSize(slot)) return std::nullopt;
   return writeEntries(board, {slot});
 }
 
@@ -176,8 +141,15 @@ core::ByteBuffer cursorFromIco(core::ByteBuffer ico) {
   return ico;
 }
 
-core::Outcome saveFamilyAsIco(core::CommandContext& ctx) { return saveIco(ctx, true); }
+// Icon entries are at most 256 pixels a side: the directory stores one byte of each.
+bool hasIcoSize(SlotId slot) {
+  const core::SlotKind kind = core::slotInfo(slot).kind;
+  return kind != core::SlotKind::Pasteboard && kind != core::SlotKind::Palette &&
+         core::controlSize(slot).width <= 256;
+}
 
-core::Outcome saveSlotAsIco(core::CommandContext& ctx) { return saveIco(ctx, false); }
+std::size_t icoEntryCount(core::Bytes ico) {
+  return ico.size() < kIcoHeaderBytes ? 0 : core::readLE16(ico.data() + 4);
+}
 
 }  // namespace vexilo::win

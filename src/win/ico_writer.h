@@ -6,8 +6,6 @@
 #include <span>
 
 #include "core/bytes.h"
-#include "flows/command_context.h"
-#include "flows/save_flow.h"
 #include "core/icon_set.h"
 
 namespace vexilo::win {
@@ -33,11 +31,10 @@ core::ByteBuffer writeIcoFamily(core::IconSet& board);
 // hotspot (here the top-left corner) where an icon has its planes and bit count.
 core::ByteBuffer cursorFromIco(core::ByteBuffer ico);
 
-// File > Save > Windows Icon: the family. A board without any of its sizes says so, naming the
-// file (message 7500, or 7501 from the command line) when it holds a larger picture that
-// Create All Sizes would reduce, else message 7102; nothing is written.
-core::Outcome saveFamilyAsIco(core::CommandContext& ctx);
-// Pop-up "Icon File (Windows)": the selected slot alone.
-core::Outcome saveSlotAsIco(core::CommandContext& ctx);
+// Whether a slot's picture can be an icon entry: pasteboard and palette images would make an
+// entry whose directory and header disagree, ic512 and ic1024 are too large.
+bool hasIcoSize(core::SlotId slot);
+// The number of entries of an icon file written here.
+std::size_t icoEntryCount(core::Bytes ico);
 
 }  // namespace vexilo::win

@@ -19,6 +19,7 @@
 #include "support/icns_builder.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
+#include "support/save_command.h"
 
 using namespace vexilo;
 using namespace vexilo::test;
@@ -257,34 +258,34 @@ TEST(MacSave, ForksOneSlotAsResourceAndIcns) {
   const ByteBuffer icns = mac::writeIcnsFamily(s.board);
   const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'n', 's'}, icns}});
   s.prompter.paths = {(dir / "r.bin").string(), (dir / "b.bin").string(), (dir / "a").string()};
-  EXPECT_EQ(mac::saveResourceFork(s.ctx), core::Outcome::Written);
-  EXPECT_EQ(mac::saveBothForks(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveResourceFork), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveBothForks), core::Outcome::Written);
   EXPECT_EQ(s.prompter.saveDialogs.at(0).initialName, "*.bin");
   const ByteBuffer r = readFile(dir / "r.bin");
   EXPECT_EQ(core::readBE32(&r[91]), core::readBE32(&r[95])) << "creation and modification dates";
   EXPECT_EQ(undated(r), mac::macBinaryFile({}, fork, 0));
   EXPECT_EQ(undated(readFile(dir / "b.bin")), mac::macBinaryFile(icns, fork, 0));
   s.board.select(SlotId::ic48);  // one image as an icns resource: ".bin" always appended
-  EXPECT_EQ(mac::saveSlotAsResource(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsResource), core::Outcome::Written);
   const ByteBuffer one = *mac::writeSlotIcns(s.board, SlotId::ic48);
   EXPECT_EQ(undated(readFile(dir / "a.bin")), mac::macBinaryFile({}, mac::writeResourceFork({{{'i', 'c', 'n', 's'}, one}}), 0));
   s.board.select(SlotId::PB32);  // no icon size: refused before any dialog
-  EXPECT_EQ(mac::saveSlotAsResource(s.ctx), core::Outcome::Refused);
-  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsResource), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Refused);
   EXPECT_EQ(s.prompter.saveDialogs.size(), 3u);
 
   const auto path = (dir / "out.icns").string();  // the slot icns, after the dialog and its question
   writeFile(path, ByteBuffer{'o', 'l', 'd'});
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("icl8"), ByteBuffer(1024, 5)));
   s.board.select(SlotId::ic32);
-  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Cancelled);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Cancelled);
   EXPECT_EQ(s.prompter.saveDialogs.at(3).filter, "icns Files [*.icns]|*.icns|All Files [*.*]|*.*");
   EXPECT_EQ(s.picture(SlotId::ic32).format(), PixelFormat::Bits8) << "not converted for nothing";
   s.prompter.paths = {path, path};
   s.prompter.answers = {false, true};
-  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Cancelled);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Cancelled);
   EXPECT_EQ(readFile(path), (ByteBuffer{'o', 'l', 'd'}));
-  EXPECT_EQ(mac::saveSlotAsIcns(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Written);
   EXPECT_EQ(readFile(path), mac::writeSlotIcns(s.board, SlotId::ic32));
   EXPECT_TRUE(s.prompter.infos.empty());
 }
@@ -303,7 +304,7 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   ByteBuffer icl8 = concat({{'i', 'c', 'l', '8', 0, 0, 4, 8}, ByteBuffer(1024, 0)});  // white 0, red 35
   std::fill_n(icl8.begin() + 8 + 10 * 32 + 4, 16, 35);
   s.prompter.paths = {(dir / "Icon.bin").string(), (dir / "none.bin").string()};
-  EXPECT_EQ(mac::saveCustomIcon(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveCustomIcon), core::Outcome::Written);
   EXPECT_EQ(s.depth(SlotId::im32), 1) << "the keyed mask is recorded as the 1-bit picture it is";
   EXPECT_EQ(s.picture(SlotId::im32).pixel(4, 10), core::kBlack);
   ByteBuffer icns = concat({{'i', 'c', 'n', 's', 0, 0, 0, 0}, icnElement, icl8});
@@ -317,12 +318,12 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   // Widened to 32 bits by that save, ic32 (recorded 8-bit) is still keyed on white; a 1-bit
   // im32 widened the same way still gives black as opaque.
   s.board.wipeSlot(SlotId::im32);
-  EXPECT_EQ(mac::buildIcnElement(s.ctx), icnElement);
+  EXPECT_EQ(mac::buildIcnElement(s.board), icnElement);
   s.board.wipeSlot(SlotId::im32);
   ByteBuffer pair(256, 0);
   pair[128 + 5] = 0x3C;
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("ICN#"), pair));
-  const auto fromPair = mac::buildIcnElement(s.ctx);
+  const auto fromPair = mac::buildIcnElement(s.board);
   ByteBuffer alpha(1024, 0), before, after;  // as the 32-bit element's mask, opaque is 255
   std::fill_n(alpha.begin() + 32 + 10, 4, 255);
   mac::encodeElement32(s.board, SlotId::ic32, SlotId::im32, 32, before);
@@ -331,12 +332,12 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   mac::encodeElement32(s.board, SlotId::ic32, SlotId::im32, 32, after);
   EXPECT_EQ(before, alpha);
   EXPECT_EQ(after, alpha);
-  EXPECT_EQ(mac::buildIcnElement(s.ctx), fromPair);
+  EXPECT_EQ(mac::buildIcnElement(s.board), fromPair);
   EXPECT_EQ((*fromPair)[8 + 5], 0x3C);
   EXPECT_EQ((*fromPair)[8 + 6], 0x00);
   Session empty;  // no 32x32 picture at all: message 6100, no file
   empty.prompter.paths.push_back((dir / "none.bin").string());
-  EXPECT_EQ(mac::saveCustomIcon(empty.ctx), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(empty.ctx, core::Command::SaveCustomIcon), core::Outcome::Refused);
   EXPECT_EQ(empty.prompter.infos, std::vector<std::string>{"No contents for the 32*32 icon (neither color or B&W). Aborting."});
   EXPECT_EQ(empty.prompter.kinds, std::vector<core::MessageKind>{core::MessageKind::Warning});
   EXPECT_FALSE(std::filesystem::exists(dir / "none.bin"));

@@ -12,6 +12,7 @@
 #include "open/open_command.h"
 #include "support/fake_prompter.h"
 #include "support/oracle.h"
+#include "support/save_command.h"
 #include "support/temp_dir.h"
 
 using namespace vexilo;
@@ -43,7 +44,7 @@ class Iconset : public ::testing::Test {
 TEST_F(Iconset, RoundTripKeepsEveryPixelAndPillowReadsEachFileAtItsNamesSize) {
   VEXILO_REQUIRE_PILLOW();
   for (int side : {16, 32, 48, 128, 256, 512, 1024}) board.offerBitmap(*core::colourSlotOf(side, side), noise(side, side));
-  ASSERT_EQ(open::writeIconsetFolder(ctx, dir / "a.iconset"), core::Outcome::Written);
+  ASSERT_EQ(test::runSave(ctx, core::Command::SaveIconset, (dir / "a.iconset").string()), core::Outcome::Written);
   for (const open::IconsetFile& file : open::kIconsetFiles) {
     const auto image = test::decodeWithPillow(dir / "a.iconset" / file.name);
     ASSERT_TRUE(image && image->width == file.pixels && image->height == file.pixels) << file.name;
@@ -62,28 +63,28 @@ TEST_F(Iconset, RoundTripKeepsEveryPixelAndPillowReadsEachFileAtItsNamesSize) {
   open::openIconFile(readBack, (dir / "a.iconset/").string());
   board.wipeSlot(SlotId::ic48);
   for (SlotId id : imageops::kSquareColourSlots) EXPECT_EQ(back.slot(id), board.slot(id)) << core::slotName(id);
-  ASSERT_TRUE(prompter.infos.empty() && open::writeIconsetFolder(readBack, dir / "b.iconset") == core::Outcome::Written);
+  ASSERT_TRUE(prompter.infos.empty() && test::runSave(readBack, core::Command::SaveIconset, (dir / "b.iconset").string()) == core::Outcome::Written);
   for (const open::IconsetFile& file : open::kIconsetFiles)
     EXPECT_EQ(test::readFile(dir / "a.iconset" / file.name), test::readFile(dir / "b.iconset" / file.name)) << file.name;
 }
 
 TEST_F(Iconset, AnExistingFolderIsAskedAboutOnceAndOneThatCannotBeMadeIsReported) {
-  EXPECT_EQ(open::saveIconset(ctx, {}), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(ctx, core::Command::SaveIconset), core::Outcome::Refused);
   EXPECT_TRUE(prompter.saveDialogs.empty() && fs::is_empty(dir.path())) << "nothing to write, nothing asked";
   board.offerBitmap(SlotId::ic16, noise(16, 1));
   const fs::path folder = dir / "x.iconset";
   fs::create_directory(folder);
-  EXPECT_EQ(open::writeIconsetFolder(ctx, folder), core::Outcome::Written) << "no file of the list: no question";
+  EXPECT_EQ(test::runSave(ctx, core::Command::SaveIconset, (folder).string()), core::Outcome::Written) << "no file of the list: no question";
   fs::remove(folder / "icon_16x16.png");
   for (const char* name : {"icon_32x32.png", "notes.txt"}) test::writeFile(folder / name, core::ByteBuffer{'o', 'l', 'd'});
-  EXPECT_EQ(open::writeIconsetFolder(ctx, folder), core::Outcome::Cancelled);
+  EXPECT_EQ(test::runSave(ctx, core::Command::SaveIconset, (folder).string()), core::Outcome::Cancelled);
   EXPECT_TRUE(prompter.questions == std::vector<std::string>{message(1051, folder)} && !fs::exists(folder / "icon_16x16.png"));
   prompter.answers = {true};
   prompter.paths = {folder.string()};
-  EXPECT_TRUE(open::saveIconset(ctx, {}) == core::Outcome::Written && prompter.questions.size() == 2u);
+  EXPECT_TRUE(test::runSave(ctx, core::Command::SaveIconset) == core::Outcome::Written && prompter.questions.size() == 2u);
   EXPECT_TRUE(fs::exists(folder / "icon_16x16.png") && !fs::exists(folder / "icon_32x32.png") && fs::exists(folder / "notes.txt"));
   for (const fs::path& bad : {dir / "no/such.iconset", folder / "notes.txt"}) {
-    EXPECT_EQ(open::writeIconsetFolder(ctx, bad), core::Outcome::Failed);
+    EXPECT_EQ(test::runSave(ctx, core::Command::SaveIconset, (bad).string()), core::Outcome::Failed);
     EXPECT_EQ(prompter.infos.back(), message(1041, bad));
   }
   EXPECT_TRUE(!fs::exists(dir / "no") && test::readFile(folder / "notes.txt") == core::ByteBuffer({'o', 'l', 'd'}));

@@ -32,8 +32,8 @@ TEST(OpenCommand, ExtensionsAreLowerCasedAndMatchedAsPrefixes) {
   for (const auto& [path, kind] : cases) EXPECT_EQ(open::extensionKind(path), kind) << path;
 }
 
-// The desktop entry offers to open exactly the MIME types of the kinds read, and the manual has a
-// row for each kind in both languages.
+// The desktop entry offers to open exactly the MIME types of the kinds read, the MIME definitions
+// define only those, and the manual has a row for each kind read or written in both languages.
 TEST(OpenCommand, DesktopEntryAndManualNameEveryFileKind) {
   const auto text = [](const char* path) {
     const auto bytes = test::readFile(std::filesystem::path(VEXILO_SOURCE_DIR) / path);
@@ -51,6 +51,11 @@ TEST(OpenCommand, DesktopEntryAndManualNameEveryFileKind) {
       EXPECT_NE(text(page).find("id=\"" + std::string(f.manualAnchor) + "\""), std::string::npos) << page << " " << f.name;
   }
   EXPECT_EQ(offered, read);
+  const std::string mime = text("packaging/vexilo-mime.xml");
+  for (auto at = mime.find("<mime-type type=\""); at != std::string::npos; at = mime.find("<mime-type type=\"", at + 1)) {
+    const auto from = at + 17;
+    EXPECT_TRUE(read.contains(mime.substr(from, mime.find('"', from) - from))) << mime.substr(from, 40);
+  }
 }
 
 class OpenFiles : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "win/bmp_jpeg.h"
 #include "win/ico_writer.h"
+#include "support/save_command.h"
 
 using namespace vexilo;
 using namespace vexilo::test;
@@ -91,7 +92,7 @@ TEST(WrittenAlpha, ClassicMasksBecomeTheAlphaOfEveryWriter) {
     TempDir dir;
     writeFile(dir / "f.ico", win::writeIcoFamily(s.board));
     writeFile(dir / "f.icns", mac::writeIcnsFamily(s.board));
-    ASSERT_EQ(open::writeIconsetFolder(s.ctx, dir / "f.iconset"), core::Outcome::Written);
+    ASSERT_EQ(test::runSave(s.ctx, core::Command::SaveIconset, (dir / "f.iconset").string()), core::Outcome::Written);
     const auto icns = decodeIcnsWithIcns2png(dir / "f.icns");
     for (int side : {16, 32}) {
       // The mask of the size (widened in place by the writers), for 32 pixels imNB when im32 is empty.
@@ -101,7 +102,7 @@ TEST(WrittenAlpha, ClassicMasksBecomeTheAlphaOfEveryWriter) {
       const std::string size = std::to_string(side) + "x" + std::to_string(side), png = (dir / (size + ".png")).string();
       s.board.select(*core::colourSlotOf(side, side));
       s.prompter.paths = {png};
-      ASSERT_EQ(win::saveSlotAsPng(s.ctx), core::Outcome::Written);
+      ASSERT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsPng), core::Outcome::Written);
       expectMaskAlpha(decodeWithPillow(png), bits, "PNG export " + size);
       ASSERT_EQ(runCommand("icotool -x -w " + std::to_string(side) + " -o " + shellQuote(png) + " " + shellQuote((dir / "f.ico").string())), 0);
       expectMaskAlpha(decodeWithPillow(png), bits, "icotool " + size);
@@ -133,8 +134,8 @@ TEST(WrittenAlpha, WindowsAlphaReachesEveryMacFile) {
       if (const auto one = mac::writeSlotIcns(s.board, slot); one && s.board.slot(slot).holdsPicture())
         writeFile(out(".slot") + std::to_string(core::controlSize(slot).width), *one);
     s.prompter.paths = {out(".rsrc.bin"), out(".custom.bin")};
-    mac::saveResourceFork(s.ctx);
-    mac::saveCustomIcon(s.ctx);
+    test::runSave(s.ctx, core::Command::SaveResourceFork);
+    test::runSave(s.ctx, core::Command::SaveCustomIcon);
     manifest += icos[i].string() + "\t" + std::to_string(i) + "\n";
   }
   writeFile(dir / "manifest", core::Bytes(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()));

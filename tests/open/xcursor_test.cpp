@@ -6,6 +6,7 @@
 
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
+#include "open/save_format.h"
 #include "open/xcursor.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"
@@ -116,17 +117,24 @@ TEST(Xcursor, ThemeFolderIsFoundByTheThemeLoader) {
   core::applyFamily(s.ctx, open::decodeXcursor(readFile(dataFile("animated.xcursor"))));
   TempDir dir;
   const std::filesystem::path theme = dir / "Mine";
-  ASSERT_EQ(open::writeXcursorTheme(s.ctx, theme, "left_ptr", nullptr), core::Outcome::Written);
+  const open::FileFormat& format = *open::formatOfOption("--xcursor-theme");
+  const auto save = [&] {
+    open::EncodeRequest request = open::requestOf(s.ctx);
+    request.path = theme.string();
+    request.iconName = "left_ptr";
+    return open::saveWithFormat(s.ctx, format, format.family, request, false);
+  };
+  ASSERT_EQ(save(), core::Outcome::Written);
   const core::ByteBuffer cursor = readFile(theme / "cursors" / "left_ptr"), index = readFile(theme / "index.theme");
   EXPECT_EQ(cursor, open::encodeXcursor(open::cursorImagesOf(s.board, nullptr)));
   EXPECT_EQ(std::string(index.begin(), index.end()), "[Icon Theme]\nName=left_ptr\n");
   const std::string own = "[Icon Theme]\nName=Mine\nInherits=Adwaita\n";
   writeFile(theme / "index.theme", core::Bytes(reinterpret_cast<const std::uint8_t*>(own.data()), own.size()));
   s.board.wipeSlot(SlotId::ic48);
-  EXPECT_EQ(open::writeXcursorTheme(s.ctx, theme, "left_ptr", nullptr), core::Outcome::Cancelled);
+  EXPECT_EQ(save(), core::Outcome::Cancelled);
   EXPECT_EQ(readFile(theme / "cursors" / "left_ptr"), cursor);
   s.prompter.answers = {true};
-  EXPECT_EQ(open::writeXcursorTheme(s.ctx, theme, "left_ptr", nullptr), core::Outcome::Written);
+  EXPECT_EQ(save(), core::Outcome::Written);
   EXPECT_EQ(s.prompter.questions.size(), 2u);
   const core::ByteBuffer kept = readFile(theme / "index.theme");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), own);

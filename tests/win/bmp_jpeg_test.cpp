@@ -8,6 +8,7 @@
 #include "codecs/png_codec.h"
 #include "win/bmp_jpeg.h"
 #include "win_support.h"
+#include "support/save_command.h"
 
 using namespace vexilo;
 using namespace vexilo::test;
@@ -100,7 +101,7 @@ TEST(JpegExport, WritesAJpegOfTheSlotSize) {
   s.board.offerBitmap(SlotId::ic16, q);
   s.board.select(SlotId::ic16);
   s.prompter.paths.push_back((dir / "ic16.jpg").string());
-  EXPECT_EQ(win::saveSlotAsJpeg(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsJpeg), core::Outcome::Written);
   ASSERT_TRUE(oneSaveDialog(s.prompter, 6427, 6428));
   const auto decoded = decodeWithPillow(dir / "ic16.jpg");
   ASSERT_TRUE(decoded && decoded->width == 16 && decoded->height == 16);
@@ -116,8 +117,8 @@ TEST(JpegExport, WritesAJpegOfTheSlotSize) {
 TEST(JpegExport, EmptySlotsAndEncoderFailures) {
   Session empty;
   empty.board.select(SlotId::ic48);
-  EXPECT_EQ(win::saveSlotAsJpeg(empty.ctx), core::Outcome::Refused);
-  EXPECT_EQ(win::saveSlotAsBmp(empty.ctx), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(empty.ctx, core::Command::SaveSlotAsJpeg), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(empty.ctx, core::Command::SaveSlotAsBmp), core::Outcome::Refused);
   EXPECT_TRUE(empty.prompter.saveDialogs.empty());
   TempDir dir;
   const auto path = dir / "kept.jpg";
@@ -127,7 +128,7 @@ TEST(JpegExport, EmptySlotsAndEncoderFailures) {
   s.board.select(SlotId::ic32);
   s.prompter.paths.push_back(path.string());
   s.prompter.answers.push_back(true);
-  EXPECT_EQ(win::saveSlotAsJpeg(s.ctx), core::Outcome::Failed);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsJpeg), core::Outcome::Failed);
   EXPECT_EQ(s.prompter.infos, std::vector<std::string>{message(1041, path.string())});
   EXPECT_EQ(readFile(path), (ByteBuffer{1, 2, 3}));
 }
@@ -143,7 +144,7 @@ TEST(BmpExport, WritesThePictureInItsPresentFormat) {
     s.board.select(slot);
     const auto path = dir / (std::string(core::slotName(slot)) + ".bmp");
     s.prompter.paths.push_back(path.string());
-    EXPECT_EQ(win::saveSlotAsBmp(s.ctx), core::Outcome::Written);
+    EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsBmp), core::Outcome::Written);
     ASSERT_TRUE(oneSaveDialog(s.prompter, 6431, 6432));
     EXPECT_EQ(readFile(path), core::encodeBmp(picture)) << core::slotName(slot);
   }

@@ -12,6 +12,7 @@
 #include "win/ico_reader.h"
 #include "win/ico_writer.h"
 #include "win_support.h"
+#include "support/save_command.h"
 
 using namespace vexilo;
 using namespace vexilo::test;
@@ -291,24 +292,24 @@ TEST(IcoCommands, SaveTheFamilyOrTheSelectedSlot) {
   const auto path = (dir / "family.ico").string();
   s.prompter.paths = {path, path, path};
   s.prompter.answers = {false, true};
-  EXPECT_EQ(win::saveFamilyAsIco(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveFamilyAsIco), core::Outcome::Written);
   ASSERT_TRUE(oneSaveDialog(s.prompter, 6423, 6440));
   EXPECT_EQ(readFile(path), win::writeIcoFamily(s.board));
   s.board.select(SlotId::ic48);
-  EXPECT_EQ(win::saveSlotAsIco(s.ctx), core::Outcome::Cancelled);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIco), core::Outcome::Cancelled);
   EXPECT_EQ(readFile(path), win::writeIcoFamily(s.board));
-  EXPECT_EQ(win::saveSlotAsIco(s.ctx), core::Outcome::Written);
+  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIco), core::Outcome::Written);
   EXPECT_EQ(readFile(path), win::writeIcoImage(s.board, SlotId::ic48));
   EXPECT_FALSE(win::writeIcoImage(s.board, SlotId::PB16));
   for (SlotId id : {SlotId::PB32, SlotId::ipal256}) {
     Session other;
     other.board.select(id);
-    EXPECT_EQ(win::saveSlotAsIco(other.ctx), core::Outcome::Refused);
+    EXPECT_EQ(test::runSave(other.ctx, core::Command::SaveSlotAsIco), core::Outcome::Refused);
     EXPECT_TRUE(other.prompter.saveDialogs.empty());
   }
   Session large;
   fill(large.board, {SlotId::ic1024});
   large.prompter.paths = {(dir / "large.ico").string()};
-  EXPECT_EQ(win::saveFamilyAsIco(large.ctx), core::Outcome::Refused);
+  EXPECT_EQ(test::runSave(large.ctx, core::Command::SaveFamilyAsIco), core::Outcome::Refused);
   EXPECT_EQ(large.prompter.infos, std::vector{core::messageText(7500, 0, (dir / "large.ico").string())});
 }

@@ -1,0 +1,102 @@
+#include "open/save_format.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "core/file_io.h"
+#include "flows/interaction.h"
+
+namespace vexilo::open {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether anything is there under that name, a dangling link included.
+bool present(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+core::Outcome refuse(core::CommandContext& ctx, const Encoded& encoded) {
+  if (encoded.message) core::showMessage(ctx.prompter, ctx.langOffset, encoded.message, encoded.messageArg);
+  return core::Outcome::Refused;
+}
+
+// A folder's or a tree's files: one question before any is replaced, then each written.
+core::Outcome writeFiles(core::CommandContext& ctx, Target target, const std::string& path, const Encoded& encoded) {
+  std::error_code ec;
+  if (target == Target::Folder && fs::is_directory(path, ec)) {
+    const auto there = [](const auto& p) { return present(p); };
+    const bool holds = std::any_of(encoded.files.begin(), encoded.files.end(), [&](const OutputFile& f) { return there(f.path); }) ||
+                       std::any_of(encoded.stale.begin(), encoded.stale.end(), there);
+    if (holds && !core::askOverwrite(ctx.prompter, ctx.langOffset, path)) return core::Outcome::Cancelled;
+  } else if (target == Target::Folder && (!fs::create_directory(path, ec) || ec)) {
+    core::showFileError(ctx.prompter, ctx.langOffset, path);
+    return core::Outcome::Failed;
+  }
+  if (target == Target::Tree) {
+    const auto first = std::find_if(encoded.files.begin(), encoded.files.end(), [](const OutputFile& f) { return present(f.path); });
+    if (first != encoded.files.end() && !core::askOverwrite(ctx.prompter, ctx.langOffset, first->path))
+      return core::Outcome::Cancelled;
+  }
+  core::Outcome outcome = core::Outcome::Written;
+  for (const std::string& old : encoded.stale) {
+    // An older picture of a size the board does not hold would stand for the family.
+    const auto status = fs::symlink_status(old, ec);
+    if (fs::is_regular_file(status) || fs::is_symlink(status)) fs::remove(old, ec);
+  }
+  for (const OutputFile& file : encoded.files) {
+    if (target == Target::Tree) fs::create_directories(fs::path(file.path).parent_path(), ec);
+    if (!core::replaceFileContents(file.path, file.bytes)) {
+      core::showFileError(ctx.prompter, ctx.langOffset, file.path);
+      outcome = core::Outcome::Failed;
+    }
+  }
+  if (outcome == core::Outcome::Written && target == Target::Folder && ctx.written) *ctx.written = path;
+  return outcome;
+}
+
+}  // namespace
+
+EncodeRequest requestOf(const core::CommandContext& ctx) {
+  EncodeRequest request;
+  request.slot = ctx.board.selected();
+  request.langOffset = ctx.langOffset;
+  request.commandLine = ctx.commandLine;
+  request.timeZoneShift = ctx.timeZoneShift;
+  return request;
+}
+
+core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format, const Encoder& encoder,
+                             EncodeRequest request, bool askPath) {
+  if (encoder.check) {
+    const Encoded checked = encoder.check(ctx.board, request);
+    if (checked.result == Encoded::Refused) return refuse(ctx, checked);
+  }
+  if (askPath) {
+    core::FileDialogRequest dialog;
+    if (encoder.dialog[0])
+      dialog = core::dialogFromStrings(ctx.langOffset, encoder.dialog[0], encoder.dialog[1], encoder.dialog[2],
+                                       encoder.dialog[3]);
+    if (!format.initialName.empty()) dialog.initialName = std::string(format.initialName);
+    const std::optional<std::string> chosen = ctx.prompter.askSavePath(dialog);
+    if (!chosen || chosen->empty()) return core::Outcome::Cancelled;
+    request.path = *chosen;
+  }
+  if (format.finalPath) request.path = format.finalPath(request.path);
+  if (format.target == Target::File && core::fileExists(request.path) &&
+      !core::askOverwrite(ctx.prompter, ctx.langOffset, request.path))
+    return core::Outcome::Cancelled;
+  const Encoded encoded = encoder.encode(ctx.board, request);
+  if (encoded.result == Encoded::Refused) return refuse(ctx, encoded);
+  if (encoded.result == Encoded::Failed) {
+    core::showFileError(ctx.prompter, ctx.langOffset, encoded.failedPath.empty() ? request.path : encoded.failedPath);
+    return core::Outcome::Failed;
+  }
+  if (format.target == Target::File) return core::writeOutput(ctx, request.path, encoded.files.at(0).bytes);
+  return writeFiles(ctx, format.target, request.path, encoded);
+}
+
+}  // namespace vexilo::open

@@ -1,0 +1,22 @@
+// Saving with a row of the format table, the one flow every save runs: the row's test, the save
+// dialog (the window's; the command line names the file itself), the overwrite question, the
+// encoder, then the files written.
+#pragma once
+
+#include "flows/command_context.h"
+#include "flows/save_flow.h"
+#include "open/file_formats.h"
+
+namespace vexilo::open {
+
+// With `askPath`, request.path is the file chosen in the dialog of the encoder's strings; without
+// it, the file request.path names. A file or a folder's files already there are replaced only
+// after question 1051 (about the folder for a folder, the first such file for a tree). The path
+// written goes to ctx.written (a tree's is not one file).
+core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format, const Encoder& encoder,
+                             EncodeRequest request, bool askPath);
+
+// The request of a context: its language, where it runs and its clock.
+EncodeRequest requestOf(const core::CommandContext& ctx);
+
+}  // namespace vexilo::open
