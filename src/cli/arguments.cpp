@@ -224,9 +224,10 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     if (error) return *error;
   }
   if (!pendingSlot.empty()) return "--slot " + pendingSlot + " is followed by no output";
-  const bool hicolor = std::any_of(parsed.outputs.begin(), parsed.outputs.end(),
-                                   [](const Output& o) { return o.format->option == "--hicolor"; });
-  if (hicolor != !parsed.iconName.empty()) return std::string("--hicolor and --name go together");
+  const bool named = std::any_of(parsed.outputs.begin(), parsed.outputs.end(), [](const Output& o) {
+    return o.format->option == "--hicolor" || o.format->option == "--xcursor-theme";
+  });
+  if (named != !parsed.iconName.empty()) return std::string("--hicolor and --xcursor-theme go with --name");
   if (parsed.inputs.empty()) return std::string("no input file");
   if (!batch && (parsed.jobs || parsed.reportPath)) return std::string("-j and --report go with --batch");
   if (batch && (parsed.list || parsed.dumpDir)) return std::string("--list and --dump do not go with --batch");
@@ -271,6 +272,10 @@ Family outputs:
   --xcursor FILE              X11 cursor file (a Linux cursor theme's): every square size
                               the board holds and 24, 32, 48 and 64, made as --hicolor makes
                               its sizes; the hotspots as --cur writes them
+  --xcursor-theme DIR --name NAME
+                              a cursor theme folder: DIR/cursors/NAME (as --xcursor
+                              writes it) and DIR/index.theme naming the theme NAME, unless
+                              the folder has one already, which is left as it is
 
 One image (the pop-up's Save Image As):
   --slot NAME                 the slot the --bmp, --jpeg, --png, --ico and --icns options
@@ -316,9 +321,12 @@ Batch mode:
 Windows executables and libraries:
   --list-groups               print the icon groups of each executable input, first of all,
                               one line each: name or number, then WIDTHxHEIGHTxBITS of its
-                              images; the first is the one Windows shows
-  --group NAME|NUMBER         read only that icon group of an executable input (without it,
-                              every icon image and bitmap is read)
+                              images; the first is the one Windows shows; then the cursor
+                              groups, labelled cursor:NAME, each image's hotspot after it
+                              (32x32x1@5,6)
+  --group NAME|NUMBER         read only that icon group of an executable input, or with
+                              cursor:NAME that cursor group (without it, every icon image and
+                              bitmap is read)
 
 Other options:
   --force                     replace existing files, the files of an existing .iconset

@@ -20,11 +20,15 @@ constexpr std::size_t kMaxForkExpansionBytes = std::size_t{16} << 20;
 // hotspot (two big-endian words: row, then column), into the 16-pixel pair.
 constexpr core::ElementType kCursor = {-1,   {'C', 'U', 'R', 'S'}, 16, 16, 1, core::ElementRole::Pair,
                                        core::SlotId::ic16, core::SlotId::im16, 64, "", -1};
+// A colour cursor, read by decodeColourCursor into the same pair.
+constexpr core::ElementType kColourCursor = {-1, {'c', 'r', 's', 'r'}, 16, 16, 8, core::ElementRole::Colour,
+                                             core::SlotId::ic16, core::SlotId::im16, 96, "", -1};
 
 // The resource types read: the 1-bit pairs and the 4- and 8-bit colour icons, into the slots of
 // their type as in an icns family, cursors as pairs, and icns resources as whole families.
 const core::ElementType* iconResourceType(core::Bytes code) {
-  if (std::equal(code.begin(), code.end(), kCursor.code.begin(), kCursor.code.end())) return &kCursor;
+  for (const core::ElementType* cursor : {&kCursor, &kColourCursor})
+    if (std::equal(code.begin(), code.end(), cursor->code.begin(), cursor->code.end())) return cursor;
   const core::ElementType* type = core::findElementType(code);
   if (!type) return nullptr;
   switch (type->role) {
@@ -56,6 +60,67 @@ bool plausible(const ForkHeader& h) { return h.dataStart >= 16 && h.mapStart >= 
 
 bool runsPast(const ForkHeader& h, core::Bytes fork) {
   return !core::bytesAt(fork, h.dataStart, h.dataLength) || !core::bytesAt(fork, h.mapStart, h.mapLength);
+}
+
+// A colour cursor (crsr), offsets from the resource's first byte, numbers big-endian: a CCrsr
+// record (96 bytes: type 0x8001, the offsets of its PixMap and of its pixel rows, two handles
+// and a depth that are zero in a resource, then at 20 a CURS's 1-bit data, mask and hotspot),
+// a PixMap (50 bytes: rowBytes with flag bit 15 at 4, bounds top/left/bottom/right at 6,
+// pixelSize at 32, the colour table's offset at 42), the pixel rows (leftmost pixel in the high
+// bits), and a colour table (seed, flags, entries - 1, then per entry its pixel value and 16-bit
+// red, green, blue). The picture, 1 to 8 bits over its own colours, and the mask: nothing but
+// damage from a record that contradicts itself or runs past the resource.
+core::DecodedFamily decodeColourCursor(core::Bytes data) {
+  core::DecodedFamily family;
+  family.damaged = true;
+  core::ByteReader record(data);
+  const std::uint16_t kind = record.be16();
+  const std::uint32_t mapAt = record.be32(), pixelsAt = record.be32();
+  record.seek(52);
+  const core::Bytes maskPlane = record.bytes(32);
+  core::ByteReader map(data, mapAt);
+  map.skip(4);
+  const std::uint16_t rowBytes = map.be16() & 0x3FFF;
+  const int top = static_cast<std::int16_t>(map.be16()), left = static_cast<std::int16_t>(map.be16());
+  const int bottom = static_cast<std::int16_t>(map.be16()), right = static_cast<std::int16_t>(map.be16());
+  map.skip(18);
+  const int depth = map.be16();
+  map.skip(8);
+  const std::uint32_t tableAt = map.be32();
+  core::ByteReader table(data, tableAt);
+  table.skip(4);
+  const bool byPosition = (table.be16() & 0x8000) != 0;  // a device table: entries in index order
+  const int entries = table.be16() + 1;
+  if (!record.ok() || !map.ok() || !table.ok() || kind != 0x8001 || bottom - top != 16 || right - left != 16 ||
+      (depth != 1 && depth != 2 && depth != 4 && depth != 8) || rowBytes < 2 * depth || entries > (1 << depth))
+    return family;
+  core::ByteReader pixels(data, pixelsAt);
+  const core::Bytes rows = pixels.bytes(std::size_t{rowBytes} * 16);
+  core::Palette palette(std::size_t{1} << depth);
+  for (int k = 0; k < entries; ++k) {
+    const std::uint16_t value = table.be16();
+    const auto level = [&table] { return static_cast<std::uint8_t>(table.be16() >> 8); };
+    const std::uint8_t red = level(), green = level(), blue = level();
+    const std::size_t index = byPosition ? static_cast<std::size_t>(k) : value;
+    if (index >= palette.size()) return family;
+    palette[index] = {red, green, blue};
+  }
+  if (!pixels.ok() || !table.ok()) return family;
+  // Two bits a pixel have no picture format of their own: they are held as four.
+  core::Bitmap picture(16, 16, depth == 1 ? core::PixelFormat::Bits1 : depth == 8 ? core::PixelFormat::Bits8 : core::PixelFormat::Bits4,
+                       palette);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int bit = x * depth;
+      const int shift = 8 - depth - bit % 8;
+      picture.setIndex(x, y, (rows[std::size_t{rowBytes} * y + bit / 8] >> shift) & ((1 << depth) - 1));
+    }
+  core::Bitmap mask(16, 16, core::PixelFormat::Bits1);
+  std::copy(maskPlane.begin(), maskPlane.end(), mask.data().begin());
+  family.damaged = false;
+  family.offer(kColourCursor.image, std::move(picture));
+  family.offer(kColourCursor.mask, std::move(mask));
+  return family;
 }
 
 }  // namespace
@@ -96,7 +161,7 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
   std::size_t references = map.size() / 12;
   std::size_t dataBytes = fork.size();
   std::vector<bool> blockRead(fork.size());
-  std::vector<core::ByteBuffer> cursors;
+  std::vector<std::pair<const core::ElementType*, core::ByteBuffer>> cursors;
   std::size_t expansionBudget = kMaxForkExpansionBytes;
   for (int k = 0; k < types && references > 0; ++k) {
     core::ByteReader entry(typeList.bytes(8));
@@ -147,8 +212,8 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
         family.append(decodeIcns(data));
         continue;
       }
-      if (type == &kCursor) {
-        cursors.emplace_back(data.begin(), data.end());
+      if (type == &kCursor || type == &kColourCursor) {
+        cursors.push_back({type, core::ByteBuffer(data.begin(), data.end())});
         continue;
       }
       // Shorter data are a damaged resource: no picture to be had.
@@ -156,11 +221,14 @@ core::DecodedFamily readFork(core::Bytes fork, const ForkHeader& header) {
     }
   }
   // Cursors last, and only into a 16-pixel pair that no icon of the fork filled: a cursor's mask
-  // must never stand beside an icon's picture.
-  for (const core::ByteBuffer& data : cursors) {
+  // must never stand beside an icon's picture. Colour cursors first, as the deeper pictures.
+  std::stable_partition(cursors.begin(), cursors.end(), [](const auto& c) { return c.first == &kColourCursor; });
+  for (const auto& [type, data] : cursors) {
     core::DecodedFamily cursor;
-    decodeFamilyElement(cursor, kCursor, data);
-    const auto hotspot = core::bytesAt(data, 64, 4);
+    if (type == &kColourCursor) cursor = decodeColourCursor(data);
+    else decodeFamilyElement(cursor, kCursor, data);
+    // The hotspot (v, h) follows the 1-bit data and mask of either record.
+    const auto hotspot = core::bytesAt(data, type == &kColourCursor ? 84 : 64, 4);
     for (core::DecodedPicture& p : cursor.pictures) {
       p.fillsGap = true;
       if (hotspot && p.slot == core::SlotId::ic16)

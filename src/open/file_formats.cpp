@@ -114,6 +114,7 @@ Encoded pngSlot(IconSet& b, const Request& r) {
 }
 Encoded iconset(IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
 Encoded hicolor(IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
+Encoded xcursorTheme(IconSet& b, const Request& r) { return xcursorThemeFiles(b, r.path, r.iconName, r.drawing); }
 
 // Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
 std::string binPath(std::string path) {
@@ -182,6 +183,8 @@ constexpr FileFormat kFormats[] = {
      ".iconset", {}, nullptr},
     {kUnknown, "icon theme folder", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, hicolor, kNoDialog, {}}, kNone, Target::Tree, "--hicolor", "-hicolor", {}, nullptr},  // <size>/apps/<--name>.png
+    {kUnknown, "cursor theme folder", {}, {}, "xcursortheme", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, xcursorTheme, kNoDialog, {}}, kNone, Target::Tree, "--xcursor-theme", "-cursors", {}, nullptr},  // cursors/<--name>
 };
 
 }  // namespace

@@ -165,4 +165,18 @@ std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* 
   return images;
 }
 
+Encoded xcursorThemeFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
+                          SvgDrawing* drawing) {
+  const std::vector<CursorImage> images = cursorImagesOf(board, drawing);
+  if (images.empty()) return Encoded::refused(7102);
+  Encoded encoded = Encoded::file((dir / "cursors" / std::string(name)).string(), encodeXcursor(images));
+  const std::filesystem::path index = dir / "index.theme";
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(index, ec))) {
+    const std::string theme = "[Icon Theme]\nName=" + std::string(name) + "\n";
+    encoded.files.push_back({index.string(), core::ByteBuffer(theme.begin(), theme.end())});
+  }
+  return encoded;
+}
+
 }  // namespace vexilo::open

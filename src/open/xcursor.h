@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
 #include "core/icon_set.h"
+#include "open/file_formats.h"
 #include "open/svg_reader.h"
 
 namespace vexilo::open {
@@ -49,5 +52,11 @@ inline constexpr std::array<int, 4> kCursorSizes = {24, 32, 48, 64};
 // else the drawing, else reduced from the next larger picture); each hotspot that of
 // hotspotAtSize, the top-left corner for none.
 std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* drawing);
+
+// A cursor theme folder's files: DIR/cursors/NAME, the file --xcursor writes, and DIR/index.theme
+// ("[Icon Theme]", Name=NAME) where the folder has none; an index.theme already there describes
+// the theme the cursor joins and is left as it is. Nothing to write is refused.
+Encoded xcursorThemeFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
+                          SvgDrawing* drawing);
 
 }  // namespace vexilo::open

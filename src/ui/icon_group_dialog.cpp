@@ -68,8 +68,9 @@ IconGroupDialog::IconGroupDialog(core::Bytes file, const std::vector<win::IconGr
   list_->setIconSize(QSize(kPreviewSide, kPreviewSide));
   label->setBuddy(list_);
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    QString caption = text(core::msg::kIconGroupItem, language).arg(QString::fromStdString(win::groupLabel(groups[k])));
-    if (k == 0) caption += QStringLiteral(" ") + text(core::msg::kShownByWindows, language);
+    QString caption = text(groups[k].cursor ? core::msg::kCursorGroupItem : core::msg::kIconGroupItem, language)
+                          .arg(QString::fromStdString(win::groupName(groups[k])));
+    if (k == 0 && !groups[k].cursor) caption += QStringLiteral(" ") + text(core::msg::kShownByWindows, language);
     caption += '\n' + QString::fromStdString(win::groupSizes(groups[k]));
     list_->addItem(new QListWidgetItem(preview(file, groups[k]), caption));
   }

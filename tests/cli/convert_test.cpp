@@ -277,4 +277,9 @@ TEST(Cli, ListGroupsAndReadOneGroup) {
   EXPECT_EQ(convert({exe->string(), "--group", "1", "--list"}).out, "ic32 32 32 3\nim32 32 32 1\nPB32 320 328 3\n");
   const Outcome absent = convert({exe->string(), "--group=9", "--list"});
   EXPECT_TRUE(absent.status == 1 && absent.says("no icon group 9")) << absent.err;
+  // Cursor groups after the icons, picked by their label.
+  const std::string cursors = test::dataFile("cursors.exe").string();
+  EXPECT_EQ(convert({"--list-groups", cursors}).out,
+            "APPICON\t32x32x8\ncursor:POINTER\t16x16x32@5,6 32x32x32@5,6\ncursor:7\t48x48x32@1,2\n");
+  EXPECT_EQ(convert({cursors, "--group", "cursor:7", "--list"}).out, "ic48 48 48 7\nim48 48 48 3\nPB48 320 328 7\n");
 }

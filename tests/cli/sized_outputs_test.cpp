@@ -81,7 +81,8 @@ TEST(CliSizes, IcoSizesHoldExactlyTheSizesAskedAndNothingWhenOneCannotBeMade) {
   EXPECT_EQ(convert(dir, {png, "--ico-sizes", "16,24,48", "--ico", small}).status, 0);
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--ico-sizes", "0"}, {"--ico-sizes", "257"}, {"--ico-sizes", "16,,32"},
                                               {"--ico-sizes", "x"}, {"--ico-sizes", ""}, {"--hicolor", "h"}, {"--name", "n"},
-                                              {"--hicolor", "h", "--name", "a/b"}, {"--hicolor", "h", "--name", ".."}})
+                                              {"--hicolor", "h", "--name", "a/b"}, {"--hicolor", "h", "--name", ".."},
+                                              {"--xcursor-theme", "t"}})
     EXPECT_EQ(convert(dir, {png, args[0], args[1], args.size() > 2 ? args[2] : "--ico", args.size() > 2 ? args[3] : small}).status, 2)
         << args[1];
 

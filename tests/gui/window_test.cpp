@@ -383,6 +383,18 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
     import(*window, *exe);
   }
   EXPECT_FALSE(window->board().slot(SlotId::ic32).filled());
+  // Cursor groups after the icon, named as such; the one chosen brings its 48-pixel picture.
+  {
+    WhenModal chooseCursor([](QWidget& box) {
+      auto* list = box.findChild<QListWidget*>("IconGroupList");
+      EXPECT_TRUE(list->count() == 4 && list->item(0)->text().contains("(shown by Windows)") &&
+                  list->item(1)->text() == "Cursor POINTER\n16x16x32@5,6 32x32x32@5,6" && list->item(2)->text().startsWith("Cursor 7\n"));
+      list->setCurrentRow(2);
+      press(box, Qt::Key_Return);
+    });
+    import(*window, test::dataFile("cursors.exe"));
+  }
+  EXPECT_TRUE(window->board().slot(SlotId::ic48).filled() && !window->board().slot(SlotId::ic32).filled());
 }
 
 // Save > macOS Icon Set writes a folder Pillow reads; save dialogs start in the last folder used

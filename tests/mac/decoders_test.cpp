@@ -429,6 +429,76 @@ TEST(DecodeResourceFork, BlackAndWhiteCursorsFillThe16PixelPair) {
     }
 }
 
+// Colour cursors laid out by hand: the CCrsr record, its PixMap at 96, the rows at 146 (each two
+// bytes longer than its pixels; in the top 8, pixel x holds x modulo the depth's colours, below
+// they hold 0), then the colour table,
+// whose entries are written last value first and whose colour k is red k * 0x11; the mask the
+// record's top half, the hotspot (9, 2).
+TEST(DecodeResourceFork, ColourCursorsFillThe16PixelPairAndDamageIsNoPicture) {
+  const std::map<int, ByteBuffer> rows = {{1, {0x55, 0x55}},
+                                          {2, {0x1B, 0x1B, 0x1B, 0x1B}},
+                                          {4, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}},
+                                          {8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}};
+  using Patch = std::function<void(ByteBuffer&)>;
+  auto crsr = [&](int depth, const Patch& patch) {
+    ByteBuffer r(96, 0);
+    core::writeBE16(&r[0], 0x8001);
+    r[5] = 96;   // PixMap
+    r[9] = 146;  // pixel rows
+    std::fill(r.begin() + 52, r.begin() + 68, 0xFF);
+    r[85] = 9;  // hotspot: row 9, column 2
+    r[87] = 2;
+    const int rowBytes = 2 * depth + 2, entries = std::min(16, 1 << depth), table = 146 + 16 * rowBytes;
+    append(r, {0, 0, 0, 0, 0x80, rowBytes, 0, 0, 0, 0, 0, 16, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0,
+               0, 0, 0, depth, 0, 1, 0, depth, 0, 0, 0, 0, 0, 0, table >> 8, table & 0xFF, 0, 0, 0, 0});
+    for (int y = 0; y < 16; ++y) {
+      const ByteBuffer& row = y < 8 ? rows.at(depth) : ByteBuffer(2 * depth, 0);
+      r.insert(r.end(), row.begin(), row.end());
+      append(r, {0xFF, 0xFF});
+    }
+    append(r, {0, 0, 0, 0, 0, 0, 0, entries - 1});
+    for (int value = entries - 1; value >= 0; --value) append(r, {0, value, value * 0x11, 0, 0xFF, 0, 0x80, 0});
+    if (patch) patch(r);
+    return r;
+  };
+  for (const auto& [depth, row] : rows) {
+    const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'c', 'r', 's', 'r'}, crsr(depth, {})}}));
+    ASSERT_FALSE(family.damaged) << depth;
+    ASSERT_EQ(slotsOf(family), (std::vector<std::string>{"im16", "ic16"})) << depth;
+    const core::Bitmap &mask = family.pictures[0].bitmap, &picture = family.pictures[1].bitmap;
+    EXPECT_EQ(core::bitsPerPixel(picture.format()), depth == 2 ? 4 : depth);
+    EXPECT_EQ(family.pictures[1].hotspot, (core::Hotspot{2, 9}));
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const auto level = static_cast<std::uint8_t>(y < 8 ? x % (1 << depth) * 0x11 : 0);
+        ASSERT_EQ(picture.pixel(x, y), (Bgra{0x80, 0xFF, level, 255})) << depth << ": " << x << "," << y;
+        ASSERT_EQ(mask.pixel(x, y), y < 8 ? core::kBlack : core::kWhite) << depth << ": " << x << "," << y;
+      }
+  }
+  // The colour cursor before the fork's black-and-white one, which goes to the pasteboard alone.
+  Session s;
+  core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork(
+                               {{{'C', 'U', 'R', 'S'}, ByteBuffer(68, 0)}, {{'c', 'r', 's', 'r'}, crsr(4, {})}})));
+  EXPECT_EQ(s.picture(SlotId::ic16).pixel(1, 0), (Bgra{0x80, 0xFF, 0x11, 255}));
+  EXPECT_EQ(s.picture(SlotId::im16).pixel(0, 0), core::kBlack);
+  // Damage: each gives no picture at all, and says so.
+  const std::vector<std::pair<const char*, Patch>> damaged = {
+      {"black-and-white type", [](ByteBuffer& r) { r[1] = 0; }},
+      {"PixMap past the end", [](ByteBuffer& r) { r[4] = 1; }},
+      {"16 by 17", [](ByteBuffer& r) { r[96 + 11] = 17; }},
+      {"3 bits", [](ByteBuffer& r) { r[96 + 33] = 3; }},
+      {"rows too short", [](ByteBuffer& r) { r[96 + 5] = 7; }},
+      {"rows past the end", [](ByteBuffer& r) { r[9] = 255; r[8] = 1; }},
+      {"colour table past the end", [](ByteBuffer& r) { r.resize(r.size() - 1); }},
+      {"value past the depth", [](ByteBuffer& r) { r[146 + 16 * 10 + 8 + 1] = 16; }},
+      {"more colours than the depth", [](ByteBuffer& r) { r[146 + 16 * 10 + 7] = 16; }},
+  };
+  for (const auto& [what, patch] : damaged) {
+    const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'c', 'r', 's', 'r'}, crsr(4, patch)}}));
+    EXPECT_TRUE(family.damaged && family.pictures.empty()) << what;
+  }
+}
+
 TEST(DecodeEnvelopes, ForksAreFoundByTheirLengthsAndEntries) {
   const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'l', '4'}, ByteBuffer(512, 0x35)}});
   const auto size = static_cast<std::uint32_t>(fork.size());

@@ -24,7 +24,7 @@ std::vector<fs::path> wholeFiles() {
     for (const auto& e : fs::directory_iterator(shared / "corpus" / folder))
       if (e.is_regular_file() && e.file_size() <= (std::uintmax_t{1} << 20) && e.path().extension() != ".md")
         out.push_back(e.path());
-  out.push_back(test::dataFile("animated.xcursor"));
+  for (const char* sample : {"animated.xcursor", "cursors.rsrc"}) out.push_back(test::dataFile(sample));
   std::sort(out.begin(), out.end());
   return out;
 }

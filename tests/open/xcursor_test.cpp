@@ -6,6 +6,7 @@
 
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
+#include "open/save_format.h"
 #include "open/xcursor.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"
@@ -18,8 +19,9 @@ using core::SlotId;
 namespace {
 
 // Each image libXcursor loads for the nominal sizes 16, 32 and 48: size, width, height, hotspot,
-// delay and the sum of its pixel words.
-std::string loadedByLibXcursor(const std::filesystem::path& file) {
+// delay and the sum of its pixel words. With a cursor name, `file` is a theme folder, looked up
+// by the theme loader as the desktop does (XCURSOR_PATH the folder above it).
+std::string loadedByLibXcursor(const std::filesystem::path& file, const std::string& name = {}) {
   TempDir dir;
   const std::string script = R"PY(
 import ctypes, sys
@@ -28,16 +30,20 @@ class Image(ctypes.Structure):
     _fields_ = [(n, ctypes.c_uint) for n in ('version', 'size', 'width', 'height', 'xhot', 'yhot', 'delay')] + [('pixels', ctypes.POINTER(ctypes.c_uint))]
 class Images(ctypes.Structure):
     _fields_ = [('nimage', ctypes.c_int), ('images', ctypes.POINTER(ctypes.POINTER(Image))), ('name', ctypes.c_char_p)]
-X.XcursorFilenameLoadImages.restype = ctypes.POINTER(Images)
+X.XcursorFilenameLoadImages.restype = X.XcursorLibraryLoadImages.restype = ctypes.POINTER(Images)
 for size in (16, 24, 32, 48):
-    loaded = X.XcursorFilenameLoadImages(sys.argv[1].encode(), size)
+    if len(sys.argv) > 2:
+        loaded = X.XcursorLibraryLoadImages(sys.argv[2].encode(), sys.argv[1].encode(), size)
+    else:
+        loaded = X.XcursorFilenameLoadImages(sys.argv[1].encode(), size)
     for i in range(loaded.contents.nimage if loaded else 0):
         im = loaded.contents.images[i].contents
         print(im.size, im.width, im.height, im.xhot, im.yhot, im.delay, sum(im.pixels[k] for k in range(im.width * im.height)))
 )PY";
   writeFile(dir / "load.py", core::Bytes(reinterpret_cast<const std::uint8_t*>(script.data()), script.size()));
-  runCommand("/usr/bin/python3 " + shellQuote((dir / "load.py").string()) + " " + shellQuote(file.string()) + " > " +
-             shellQuote((dir / "out").string()));
+  const std::string args = name.empty() ? shellQuote(file.string()) : shellQuote(file.filename().string()) + " " + shellQuote(name);
+  runCommand((name.empty() ? "" : "XCURSOR_PATH=" + shellQuote(file.parent_path().string()) + " ") + "/usr/bin/python3 " +
+             shellQuote((dir / "load.py").string()) + " " + args + " > " + shellQuote((dir / "out").string()));
   const auto out = readFile(dir / "out");
   return std::string(out.begin(), out.end());
 }
@@ -107,4 +113,41 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
   const std::string hotspots = loadedByLibXcursor(dir / "kept");
   for (const char* line : {"\n16 16 16 3 4 0 ", "\n24 24 24 7 8 0 ", "\n32 32 32 10 11 0 ", "\n48 48 48 1 2 0 "})
     EXPECT_NE(("\n" + hotspots).find(line), std::string::npos) << line << hotspots;
+}
+
+// A cursor theme folder: the cursor found by libXcursor's theme loader as the file --xcursor
+// writes; an index.theme written where there was none, one already there kept; a cursor already
+// there replaced only on Yes.
+TEST(Xcursor, ThemeFolderIsFoundByTheThemeLoader) {
+  Session s;
+  core::applyFamily(s.ctx, open::decodeXcursor(readFile(dataFile("animated.xcursor"))));
+  TempDir dir;
+  const std::filesystem::path theme = dir / "Mine";
+  const open::FileFormat& format = *open::formatOfOption("--xcursor-theme");
+  const auto save = [&] {
+    open::EncodeRequest request = open::requestOf(s.ctx);
+    request.path = theme.string();
+    request.iconName = "left_ptr";
+    return open::saveWithFormat(s.ctx, format, format.family, request, false);
+  };
+  ASSERT_EQ(save(), core::Outcome::Written);
+  const core::ByteBuffer cursor = readFile(theme / "cursors" / "left_ptr"), index = readFile(theme / "index.theme");
+  EXPECT_EQ(cursor, open::encodeXcursor(open::cursorImagesOf(s.board, nullptr)));
+  EXPECT_EQ(std::string(index.begin(), index.end()), "[Icon Theme]\nName=left_ptr\n");
+  const std::string own = "[Icon Theme]\nName=Mine\nInherits=Adwaita\n";
+  writeFile(theme / "index.theme", core::Bytes(reinterpret_cast<const std::uint8_t*>(own.data()), own.size()));
+  s.board.wipeSlot(SlotId::ic48);
+  EXPECT_EQ(save(), core::Outcome::Cancelled);
+  EXPECT_EQ(readFile(theme / "cursors" / "left_ptr"), cursor);
+  s.prompter.answers = {true};
+  EXPECT_EQ(save(), core::Outcome::Written);
+  EXPECT_EQ(s.prompter.questions.size(), 2u);
+  const core::ByteBuffer kept = readFile(theme / "index.theme");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), own);
+
+  VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
+                      "libXcursor (libxcursor1)");
+  const std::string loaded = loadedByLibXcursor(theme, "left_ptr");
+  EXPECT_NE(loaded.find("32 32 32 10 11 0 "), std::string::npos) << loaded;
+  EXPECT_EQ(loaded, loadedByLibXcursor(theme / "cursors" / "left_ptr"));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <sstream>
 
 #include "win/ico_reader.h"
 #include "win/icon_groups.h"
@@ -242,4 +243,52 @@ TEST(IconGroups, ListedInOrderAndPickedByNameOrNumber) {
   std::vector<std::optional<SlotId>> expected = {SlotId::ic32, SlotId::im32};
   expected.resize(10);  // four 32-bit pictures and their masks
   EXPECT_EQ(slots, expected);
+}
+
+// The cursor groups of an executable windres made from icotool's cursors: listed after its icon
+// group as wrestool lists them, each image's size, depth and hotspot as icotool reads them from
+// the cursor file wrestool extracts, picked by "cursor:" and their label, their pictures those
+// of that file.
+TEST(IconGroups, CursorGroupsMatchTheCursorFilesIcoutilsExtracts) {
+  VEXILO_REQUIRE_TOOL(wrestoolAvailable() && std::filesystem::exists("/usr/bin/icotool"), "icoutils");
+  const std::filesystem::path exe = dataFile("cursors.exe");
+  const ByteBuffer file = readFile(exe);
+  const auto groups = win::listIconGroups(file);
+  std::vector<std::string> labels, listed;
+  for (const auto& g : groups) labels.push_back(win::groupLabel(g));
+  for (std::string line : listWithWrestool(exe)) {  // "type/name/language@...", a name quoted
+    std::erase(line, '\'');
+    const std::string name = line.substr(line.find('/') + 1, line.rfind('/') - line.find('/') - 1);
+    if (line.starts_with("14/")) listed.insert(listed.begin(), name);
+    if (line.starts_with("12/")) listed.push_back("cursor:" + name);
+  }
+  EXPECT_EQ(labels, listed);
+  ASSERT_EQ(labels, (std::vector<std::string>{"APPICON", "cursor:POINTER", "cursor:7"}));
+  EXPECT_EQ(win::findIconGroup(groups, "Cursor:pointer"), 1u);
+  EXPECT_EQ(win::findIconGroup(groups, "cursor:7"), 2u);
+  for (const char* absent : {"7", "POINTER", "cursor:APPICON", "cursor:"}) EXPECT_FALSE(win::findIconGroup(groups, absent)) << absent;
+  TempDir dir;
+  for (std::size_t k = 1; k < groups.size(); ++k) {
+    const std::string name = win::groupName(groups[k]), cur = (dir / (name + ".cur")).string();
+    // wrestool counts the hotspot's 4 bytes in each entry's length: taken off for icotool.
+    ASSERT_EQ(runCommand("/usr/bin/wrestool -x -t12 -n " + name + " -o " + shellQuote(cur) + " " + shellQuote(exe.string()) +
+                         " && /usr/bin/python3 -c \"import sys,struct; d=bytearray(open(sys.argv[1],'rb').read())\n"
+                         "for i in range(d[4]): struct.pack_into('<I', d, 14 + 16 * i, struct.unpack_from('<I', d, 14 + 16 * i)[0] - 4)\n"
+                         "open(sys.argv[1],'wb').write(d)\" " + shellQuote(cur) + " && /usr/bin/icotool -l " + shellQuote(cur) +
+                         " > " + shellQuote(cur + ".txt")),
+              0);
+    const ByteBuffer text = readFile(cur + ".txt");
+    std::istringstream lines(std::string(text.begin(), text.end()));
+    std::string sizes;
+    static const std::regex entry(R"(--width=(\d+) --height=(\d+) --bit-depth=(\d+) .*--hotspot-x=(\d+) --hotspot-y=(\d+))");
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);)
+      if (std::regex_search(line, m, entry)) sizes += (sizes.empty() ? "" : " ") + m[1].str() + "x" + m[2].str() + "x" + m[3].str() + "@" + m[4].str() + "," + m[5].str();
+    EXPECT_EQ(win::groupSizes(groups[k]), sizes) << name;
+    const core::DecodedFamily ours = win::decodeIconGroup(file, groups[k]), theirs = win::decodeIco(readFile(cur));
+    ASSERT_EQ(ours.pictures.size(), theirs.pictures.size()) << name;
+    EXPECT_FALSE(ours.damaged || theirs.damaged);
+    for (std::size_t p = 0; p < ours.pictures.size(); ++p)
+      EXPECT_TRUE(ours.pictures[p].slot == theirs.pictures[p].slot && ours.pictures[p].bitmap == theirs.pictures[p].bitmap) << name << " " << p;
+  }
 }
