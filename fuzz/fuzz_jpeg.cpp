@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "flows/decoded_family.h"
-#include "win/bmp_jpeg.h"
+#include "formats/pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexilo;
-  const core::DecodedFamily family = win::decodeJpegImport(core::Bytes(data, size), "fuzz.jpg");
+  const core::DecodedFamily family = formats::decodeJpegImport(core::Bytes(data, size), "fuzz.jpg");
   if (family.pictures.empty()) {
     // A JPEG file that fails is damaged (said by the dispatch); anything else is named as unread.
     if (family.damaged ? !family.messages.empty()
@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (row[i] != 255) std::abort();
   }
   // Small pictures only: the encoder's cost grows with the pixels.
-  if (picture.width() * picture.height() <= 256 * 256 && !win::encodeJpeg(picture)) std::abort();
+  if (picture.width() * picture.height() <= 256 * 256 && !formats::encodeJpeg(picture)) std::abort();
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/element_types.h"
-#include "open/open_command.h"
+#include "formats/open_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexilo;
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!t.extension.empty()) out.push_back("x" + std::string(t.extension));
     return out;
   }();
-  const core::DecodedFamily family = open::decodeIconFile(core::Bytes(data, size), names[size % names.size()]);
+  const core::DecodedFamily family = formats::decodeIconFile(core::Bytes(data, size), names[size % names.size()]);
   // Every file read is either pictures or words: damage and emptiness are always said.
   if (family.messages.empty() && (family.pictures.empty() || family.damaged)) std::abort();
   return 0;

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "open/svg_reader.h"
+#include "formats/svg_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexilo;
   const core::Bytes bytes(data, size);
-  (void)open::looksLikeSvg(bytes);
-  if (auto drawing = open::SvgDrawing::load(bytes)) {
+  (void)formats::looksLikeSvg(bytes);
+  if (auto drawing = formats::SvgDrawing::load(bytes)) {
     const core::Bitmap small = drawing->render(16);
     if (!small.empty() && (small.width() != 16 || small.height() != 16)) __builtin_trap();
     (void)drawing->render(24);

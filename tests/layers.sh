@@ -10,9 +10,9 @@ declare -A allowed=(
   [flows]="core codecs flows"
   [mac]="core codecs flows imageops mac"
   [win]="core codecs flows win"
-  [open]="core codecs flows imageops mac win open"
-  [ui]="core codecs flows imageops mac win open ui"
-  [cli]="core codecs flows imageops mac win open cli"
+  [formats]="core codecs flows imageops mac win formats"
+  [ui]="core codecs flows imageops mac win formats ui"
+  [cli]="core codecs flows imageops mac win formats cli"
   [app]="ui app"
 )
 status=0

@@ -200,7 +200,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
         pendingSlot.clear();
       }
     } else {
-      const open::FileFormat* option = open::formatOfOption(name);
+      const formats::FileFormat* option = formats::formatOfOption(name);
       const bool needsSlot = option && !option->family;
       const bool single = option && option->slot && slot;
       if (!option) {
@@ -213,7 +213,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
           if (single) pendingSlot.clear();
         }
       } else if (const auto path = value(); !path || path->empty()) {
-        error = name + (option->target != open::Target::File ? " needs a folder name" : " needs a file name");
+        error = name + (option->target != formats::Target::File ? " needs a folder name" : " needs a file name");
       } else if (needsSlot && !slot) {
         error = name + " writes one slot: give --slot NAME before it";
       } else {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/icon_set.h"
-#include "open/file_formats.h"
+#include "formats/file_formats.h"
 
 namespace vexilo::cli {
 
@@ -20,7 +20,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutput = 3;  // every input read, but an output not written
 
 struct Output {
-  const open::FileFormat* format;  // a row with an option
+  const formats::FileFormat* format;  // a row with an option
   std::string path;
   std::optional<core::SlotId> slot;  // the one slot written; none: the family
 };

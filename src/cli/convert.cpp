@@ -14,9 +14,9 @@
 #include "flows/save_flow.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
-#include "open/open_command.h"
-#include "open/save_format.h"
-#include "open/svg_reader.h"
+#include "formats/open_command.h"
+#include "formats/save_format.h"
+#include "formats/svg_reader.h"
 #include "win/icon_groups.h"
 
 namespace vexilo::cli {
@@ -38,7 +38,7 @@ class Run {
     prompter_.take();
     bool groupsFound = true;
     for (const std::string& input : args_.inputs) {
-      if (!args_.group || !readGroup(input, groupsFound)) open::openIconFile(ctx_, input);
+      if (!args_.group || !readGroup(input, groupsFound)) formats::openIconFile(ctx_, input);
       if (!drawing_) keepDrawing(input);
     }
     return prompter_.take().messages == 0 && groupsFound;
@@ -95,14 +95,14 @@ class Run {
   // One output of the command line, written by its row's encoder; whether it was written.
   bool write(const Output& output) {
     if (output.slot) board_.select(*output.slot);
-    open::EncodeRequest request = open::requestOf(ctx_);
+    formats::EncodeRequest request = formats::requestOf(ctx_);
     request.path = output.path;
     request.drawing = drawing_ ? &*drawing_ : nullptr;
     request.sizes = args_.icoSizes;
     request.everySize = true;
     request.iconName = args_.iconName;
-    const open::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
-    return save(output.path, [&] { return open::saveWithFormat(ctx_, *output.format, encoder, request, false); });
+    const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
+    return save(output.path, [&] { return formats::saveWithFormat(ctx_, *output.format, encoder, request, false); });
   }
 
  private:
@@ -110,8 +110,8 @@ class Run {
   void keepDrawing(const std::string& input) {
     std::error_code ec;
     if (!fs::is_regular_file(input, ec)) return;
-    const auto bytes = core::readFileBytes(input, open::kMaxSvgBytes + 1);
-    if (bytes && (open::hasSvgExtension(input) || open::looksLikeSvg(*bytes))) drawing_ = open::SvgDrawing::load(*bytes);
+    const auto bytes = core::readFileBytes(input, formats::kMaxSvgBytes + 1);
+    if (bytes && (formats::hasSvgExtension(input) || formats::looksLikeSvg(*bytes))) drawing_ = formats::SvgDrawing::load(*bytes);
   }
 
   // A file of the dump, replaced only with --force as every output is.
@@ -138,7 +138,7 @@ class Run {
   core::IconSet board_;
   ConsolePrompter prompter_;
   core::CommandContext ctx_;
-  std::optional<open::SvgDrawing> drawing_;
+  std::optional<formats::SvgDrawing> drawing_;
 };
 
 }  // namespace

@@ -27,6 +27,11 @@ void DecodedFamily::offerToGap(SlotId colour, Bitmap picture) {
   pictures.push_back({colour, std::move(picture), true, std::nullopt});
 }
 
+DecodedPicture importedPicture(Bitmap picture) {
+  const int width = picture.width();
+  return {colourSlotOf(width, width).value_or(SlotId::ic128), std::move(picture)};
+}
+
 namespace {
 
 bool isEmpty(const Slot& slot) { return !slot.filled() && !slot.picture; }

@@ -64,6 +64,12 @@ struct DecodedFamily {
   void append(DecodedFamily other);
 };
 
+// A picture imported whole (a BMP, JPEG or PNG file, a bitmap of an executable): offered, under
+// the depth rule, to the colour slot of a square icon of its width (16 ic16, 32 ic32, 48 ic48,
+// 128 ic128, 256 ic256, 512 ic512, 1024 ic1024), any other width to ic128; a larger picture is
+// clipped, a smaller one covers the top-left part.
+DecodedPicture importedPicture(Bitmap picture);
+
 // Offers the pictures to their slots in order (a slot keeps the deepest picture it is offered,
 // and of equal depths the first; every picture also goes to its pasteboard), then shows the
 // messages in order, each in the box of its kind.

@@ -44,9 +44,9 @@
 #include "imageops/masks.h"
 #include "mac/icns.h"
 #include "mac/palette_swatches.h"
-#include "open/open_command.h"
-#include "open/save_format.h"
-#include "open/sized_family.h"
+#include "formats/open_command.h"
+#include "formats/save_format.h"
+#include "formats/sized_family.h"
 #include "ui/edit_commands.h"
 #include "ui/help_commands.h"
 #include "ui/icon_group_dialog.h"
@@ -190,14 +190,14 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   // Import adds to the board, one step to take back: nothing to ask first.
   setCommand(Command::Import, [this] {
     core::CommandContext ctx = context();
-    if (const auto path = open::askFileToImport(ctx)) {
+    if (const auto path = formats::askFileToImport(ctx)) {
       pageMain_->setCurrentIndex(0);
       openIconFile(*path);
     }
   });
   // Every save of the menus: a row of the format table and one of its encoders.
-  for (const open::FileFormat& format : open::fileFormats())
-    for (const open::Encoder* encoder : {&format.family, &format.slot})
+  for (const formats::FileFormat& format : formats::fileFormats())
+    for (const formats::Encoder* encoder : {&format.family, &format.slot})
       if (encoder->command) setCommand(*encoder->command, [this, &format, encoder] { saveFormat(format, *encoder); });
   installEditCommands(*this);
   installHelpCommands(*this, help_);
@@ -614,24 +614,24 @@ bool MainWindow::mayReplaceBoard() {
   core::CommandContext ctx = context();
   return core::mayLoseChanges(ctx, history_, [this] {
     history_.begin(board_);  // writing converts pictures to 32 bits: a step like any other
-    const open::FileFormat& icns = *open::formatOfKind(open::kIcns);
+    const formats::FileFormat& icns = *formats::formatOfKind(formats::kIcns);
     const core::Outcome outcome = runSave([&](core::CommandContext& ctx) {
-      return open::saveWithFormat(ctx, icns, icns.family, open::requestOf(ctx), true);
+      return formats::saveWithFormat(ctx, icns, icns.family, formats::requestOf(ctx), true);
     }, false);
     history_.commit(board_);
     return outcome;
   });
 }
 
-core::Outcome MainWindow::saveFormat(const open::FileFormat& format, const open::Encoder& encoder) {
+core::Outcome MainWindow::saveFormat(const formats::FileFormat& format, const formats::Encoder& encoder) {
   // Save > Windows Icon writes the board's sizes, or Windows' own when Options says so.
   const bool windowsSizes = encoder.command == Command::SaveFamilyAsIco && settings_.readWindowsIcoSizes();
   // The Save menu's commands write the family; the custom icon is the pop-up's, of one pair.
   const bool family = &encoder == &format.family && encoder.command != Command::SaveCustomIcon;
   return runSave([&](core::CommandContext& ctx) {
-    open::EncodeRequest request = open::requestOf(ctx);
-    if (windowsSizes) request.sizes = open::kWindowsIcoSizes;
-    return open::saveWithFormat(ctx, format, encoder, request, true);
+    formats::EncodeRequest request = formats::requestOf(ctx);
+    if (windowsSizes) request.sizes = formats::kWindowsIcoSizes;
+    return formats::saveWithFormat(ctx, format, encoder, request, true);
   }, family);
 }
 
@@ -832,7 +832,7 @@ void MainWindow::openIconFile(const std::string& path) {
   // The file is read away from this thread; a reading that lasts shows the bar at the foot of
   // the board, moving to and fro, until the pictures come.
   auto reading = std::async(std::launch::async, [path, answer, group = std::move(group)]() mutable {
-    return answer == GroupAnswer::Chosen ? std::move(group) : open::readIconFile(path);
+    return answer == GroupAnswer::Chosen ? std::move(group) : formats::readIconFile(path);
   });
   QElapsedTimer clock;
   clock.start();

@@ -24,7 +24,7 @@
 #include "flows/menu_state.h"
 #include "flows/save_flow.h"
 #include "flows/settings.h"
-#include "open/file_formats.h"
+#include "formats/file_formats.h"
 
 class QAction;
 class QLabel;
@@ -100,7 +100,7 @@ class MainWindow : public QMainWindow {
   // a `family` written leaves the board saved.
   core::Outcome runSave(const std::function<core::Outcome(core::CommandContext&)>& command, bool family);
   // A save of the format table's: its dialog, its question, its encoder.
-  core::Outcome saveFormat(const open::FileFormat& format, const open::Encoder& encoder);
+  core::Outcome saveFormat(const formats::FileFormat& format, const formats::Encoder& encoder);
   // A message across the status bar, shortened to fit; the whole text as the bar's tip.
   void showStatus(const QString& message);
 

@@ -8,7 +8,6 @@
 
 #include "codecs/bmp_codec.h"
 #include "core/file_io.h"
-#include "win/bmp_jpeg.h"
 #include "win/ico_reader.h"
 
 namespace vexilo::win {
@@ -384,7 +383,7 @@ core::DecodedFamily decodePeResources(const std::vector<PeResource>& resources, 
       const core::ByteBuffer bmp = bitmapFileFromResource(r.data);
       if (bmp.empty()) continue;
       if (auto picture = core::decodeBmp(bmp))
-        family.pictures.push_back(importedPicture(std::move(*picture)));
+        family.pictures.push_back(core::importedPicture(std::move(*picture)));
       else
         family.damaged = true;
     }

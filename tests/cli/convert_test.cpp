@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "open/file_formats.h"
+#include "formats/file_formats.h"
 #include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
@@ -64,7 +64,7 @@ TEST(Cli, HelpExitsZeroWrongUsageTwoAndReadingProblemsOneWithTheOutputsWritten) 
   for (const char* option : {"--mask", "--force", "Exit status"}) EXPECT_TRUE(help.says(option)) << option;
   // Every output of the table in the help text and the manual page.
   const std::string manual = slurp(fs::path(VEXILO_SOURCE_DIR) / "packaging/vexilo-convert.1");
-  for (const open::FileFormat& f : open::fileFormats()) {
+  for (const formats::FileFormat& f : formats::fileFormats()) {
     if (f.option.empty()) continue;
     std::string escaped;
     for (char c : f.option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);

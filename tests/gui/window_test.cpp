@@ -40,7 +40,7 @@
 #include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
-#include "open/sized_family.h"
+#include "formats/sized_family.h"
 #include "support/two_group_exe.h"
 #include "ui/about_box.h"
 #include "ui/help_commands.h"
@@ -352,7 +352,7 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
 TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
   VEXILO_REQUIRE_MINGW();
   std::vector<core::Bitmap> eight;
-  for (const int side : open::kWindowsIcoSizes) eight.emplace_back(side, side, PixelFormat::Bits32);
+  for (const int side : formats::kWindowsIcoSizes) eight.emplace_back(side, side, PixelFormat::Bits32);
   test::writeFile(dir / "eight.ico", win::writeIcoPictures(eight));
   const auto exe = test::twoGroupExe(dir.path(), "APPICON", (dir / "eight.ico").string());
   ASSERT_TRUE(exe);
@@ -962,7 +962,7 @@ TEST_F(WindowTest, SvgImportAndWindowsIconSizesChosenInOptions) {
     choose(*window, Command::SaveMenu, Command::SaveFamilyAsIco);
     return test::readFile(ico).at(4);  // the count of the icon directory
   };
-  EXPECT_EQ(entries(Command::UseWindowsIcoSizes), open::kWindowsIcoSizes.size());
+  EXPECT_EQ(entries(Command::UseWindowsIcoSizes), formats::kWindowsIcoSizes.size());
   const auto again = open(&store);
   emit again->action(Command::IcoSizesMenu)->menu()->aboutToShow();
   EXPECT_TRUE(again->action(Command::UseWindowsIcoSizes)->isChecked() &&

@@ -2,18 +2,18 @@
 // encoder, the dialog answered by the test's prompter.
 #pragma once
 
-#include "open/save_format.h"
+#include "formats/save_format.h"
 
 namespace vexilo::test {
 
 // With a path, no dialog: the file the command line would name.
 inline core::Outcome runSave(core::CommandContext& ctx, core::Command command, const std::string& path = {}) {
-  for (const open::FileFormat& format : open::fileFormats())
-    for (const open::Encoder* encoder : {&format.family, &format.slot})
+  for (const formats::FileFormat& format : formats::fileFormats())
+    for (const formats::Encoder* encoder : {&format.family, &format.slot})
       if (encoder->command == command) {
-        open::EncodeRequest request = open::requestOf(ctx);
+        formats::EncodeRequest request = formats::requestOf(ctx);
         request.path = path;
-        return open::saveWithFormat(ctx, format, *encoder, request, path.empty());
+        return formats::saveWithFormat(ctx, format, *encoder, request, path.empty());
       }
   return core::Outcome::Refused;
 }

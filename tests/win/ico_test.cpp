@@ -11,7 +11,7 @@
 #include "core/string_table.h"
 #include "win/ico_reader.h"
 #include "win/ico_writer.h"
-#include "win_support.h"
+#include "support/win_support.h"
 #include "support/save_command.h"
 
 using namespace vexilo;

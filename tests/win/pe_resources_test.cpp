@@ -11,7 +11,7 @@
 #include "win/icon_groups.h"
 #include "win/pe_resources.h"
 #include "support/two_group_exe.h"
-#include "win_support.h"
+#include "support/win_support.h"
 
 using namespace vexilo;
 using namespace vexilo::test;

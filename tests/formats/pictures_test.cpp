@@ -6,8 +6,8 @@
 
 #include "codecs/bmp_codec.h"
 #include "codecs/png_codec.h"
-#include "win/bmp_jpeg.h"
-#include "win_support.h"
+#include "formats/pictures.h"
+#include "support/win_support.h"
 #include "support/save_command.h"
 
 using namespace vexilo;
@@ -40,14 +40,14 @@ bool imported(const core::DecodedFamily& f, bool refused = false) {
 TEST(BmpImport, PicturesGoToTheSlotOfTheirWidthOrAreRefused) {
   for (auto [w, h] : {std::pair{16, 16}, {32, 32}, {48, 48}, {128, 128}, {20, 20}, {300, 10}, {32, 8}, {16, 12}, {64, 64}}) {
     const Bitmap picture = solid(w, h, PixelFormat::Bits24, {10, 20, 30, 255});
-    const core::DecodedFamily f = win::decodeBmpImport(core::encodeBmp(picture), "in.x");
+    const core::DecodedFamily f = formats::decodeBmpImport(core::encodeBmp(picture), "in.x");
     EXPECT_TRUE(imported(f)) << w << "x" << h;
     EXPECT_EQ(f.pictures.at(0).bitmap, picture);
   }
   const ByteBuffer whole = core::encodeBmp(solid(16, 16, PixelFormat::Bits24, {1, 1, 1, 255}));
   for (const ByteBuffer& bad : {ByteBuffer{'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, ByteBuffer{},
                                 ByteBuffer(whole.begin(), whole.begin() + 100)})
-    EXPECT_TRUE(imported(win::decodeBmpImport(bad, "in.x"), true));
+    EXPECT_TRUE(imported(formats::decodeBmpImport(bad, "in.x"), true));
 }
 
 // PNG files go to the colour slot of their width, large sizes included, and other widths to the
@@ -56,7 +56,7 @@ TEST(PngImport, PicturesGoToTheSlotOfTheirWidthOrThePasteboard) {
   for (auto [w, h, slot] : {std::tuple{16, 16, std::optional(SlotId::ic16)}, {512, 512, SlotId::ic512},
                             {1024, 1024, SlotId::ic1024}, {24, 24, std::nullopt}, {48, 10, SlotId::ic48}}) {
     const Bitmap picture = pattern(w, h);
-    const core::DecodedFamily f = win::decodePngImport(*core::encodePng(picture), "in.x");
+    const core::DecodedFamily f = formats::decodePngImport(*core::encodePng(picture), "in.x");
     ASSERT_EQ(f.pictures.size(), 1u) << w;
     EXPECT_TRUE(f.messages.empty() && f.pictures[0].slot == slot && f.pictures[0].bitmap == picture) << w;
   }
@@ -64,7 +64,7 @@ TEST(PngImport, PicturesGoToTheSlotOfTheirWidthOrThePasteboard) {
   ByteBuffer wide = *core::encodePng(pattern(1, 1));
   core::writeBE32(wide.data() + 16, 1025);  // the header's width, its check sum now wrong too
   for (const ByteBuffer& bad : {ByteBuffer(good.begin(), good.begin() + good.size() / 2), ByteBuffer{}, wide})
-    EXPECT_TRUE(imported(win::decodePngImport(bad, "in.x"), true));
+    EXPECT_TRUE(imported(formats::decodePngImport(bad, "in.x"), true));
 }
 
 TEST(JpegImport, CorpusFilesMatchImageMagickWithinTheIdctTolerance) {
@@ -73,7 +73,7 @@ TEST(JpegImport, CorpusFilesMatchImageMagickWithinTheIdctTolerance) {
   int compared = 0;
   for (const auto& path : corpusFiles("jpeg", {".jpg", ".jpeg"})) {
     SCOPED_TRACE(path.string());
-    const auto f = win::decodeJpegImport(readFile(path), "in.x");
+    const auto f = formats::decodeJpegImport(readFile(path), "in.x");
     if (f.pictures.empty()) {  // a damaged file may be refused
       EXPECT_TRUE(imported(f, true) && path.parent_path().filename() == "bad");
       continue;

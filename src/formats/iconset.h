@@ -8,9 +8,9 @@
 
 #include "flows/command_context.h"
 #include "flows/decoded_family.h"
-#include "open/file_formats.h"
+#include "formats/file_formats.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 struct IconsetFile {
   std::string_view name;
@@ -48,4 +48,4 @@ bool anyIconsetSource(const core::IconSet& board);
 // and nothing older (other files stay). Refused when no file would be written.
 Encoded iconsetFiles(const core::IconSet& board, const std::filesystem::path& path);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

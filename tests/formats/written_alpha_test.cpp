@@ -7,11 +7,11 @@
 #include "codecs/png_codec.h"
 #include "mac/icns.h"
 #include "mac/save_commands.h"
-#include "open/iconset.h"
-#include "open/open_command.h"
+#include "formats/iconset.h"
+#include "formats/open_command.h"
 #include "support/icns_builder.h"
 #include "support/temp_dir.h"
-#include "win/bmp_jpeg.h"
+#include "formats/pictures.h"
 #include "win/ico_writer.h"
 #include "support/save_command.h"
 
@@ -88,7 +88,7 @@ TEST(WrittenAlpha, ClassicMasksBecomeTheAlphaOfEveryWriter) {
                            "raw/apple1991_Desktop_id4238.ICN#", "ico/pillow_hopper_mask.ico", "ico/minivmac_ICONAPPW.ico"}) {
     SCOPED_TRACE(name);
     Session s;
-    core::applyFamily(s.ctx, open::decodeIconFile(readFile(sharedDir() / "corpus" / name), name));
+    core::applyFamily(s.ctx, formats::decodeIconFile(readFile(sharedDir() / "corpus" / name), name));
     TempDir dir;
     writeFile(dir / "f.ico", win::writeIcoFamily(s.board));
     writeFile(dir / "f.icns", mac::writeIcnsFamily(s.board));
@@ -127,7 +127,7 @@ TEST(WrittenAlpha, WindowsAlphaReachesEveryMacFile) {
   std::string manifest;
   for (std::size_t i = 0; i < icos.size(); ++i) {
     Session s;
-    core::applyFamily(s.ctx, open::decodeIconFile(readFile(icos[i]), icos[i].string()));
+    core::applyFamily(s.ctx, formats::decodeIconFile(readFile(icos[i]), icos[i].string()));
     const auto out = [&](const char* kind) { return (dir / (std::to_string(i) + kind)).string(); };
     writeFile(out(".icns"), mac::writeIcnsFamily(s.board));
     for (SlotId slot : {SlotId::ic16, SlotId::ic32, SlotId::ic48})

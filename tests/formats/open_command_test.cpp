@@ -9,13 +9,13 @@
 #include "codecs/bmp_codec.h"
 #include "core/element_types.h"
 #include "core/string_table.h"
-#include "open/file_formats.h"
-#include "open/open_command.h"
+#include "formats/file_formats.h"
+#include "formats/open_command.h"
 #include "support/fake_prompter.h"
 #include "support/memory_settings_store.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
-#include "win/bmp_jpeg.h"
+#include "formats/pictures.h"
 #include "win/ico_writer.h"
 
 using namespace vexilo;
@@ -29,7 +29,7 @@ TEST(OpenCommand, ExtensionsAreLowerCasedAndMatchedAsPrefixes) {
       {"x.ict#", -1},   {"noext", -1},   {"/a.b/file", -1}, {"x.icnsxyz", -1},
       {"x." + std::string(5000, 'i'), -1},
   };
-  for (const auto& [path, kind] : cases) EXPECT_EQ(open::extensionKind(path), kind) << path;
+  for (const auto& [path, kind] : cases) EXPECT_EQ(formats::extensionKind(path), kind) << path;
 }
 
 // The desktop entry offers to open exactly the MIME types of the kinds read, the MIME definitions
@@ -44,7 +44,7 @@ TEST(OpenCommand, DesktopEntryAndManualNameEveryFileKind) {
   std::set<std::string> offered, read;
   std::istringstream list(desktop.substr(at, desktop.find('\n', at) - at));
   for (std::string type; std::getline(list, type, ';');) offered.insert(type);
-  for (const open::FileFormat& f : open::fileFormats()) {
+  for (const formats::FileFormat& f : formats::fileFormats()) {
     for (std::string_view type : f.mimeTypes)
       if (!type.empty()) read.insert(std::string(type));
     for (const char* page : {"help/en/file-kinds.html", "help/fr/file-kinds.html"})
@@ -80,13 +80,13 @@ TEST_F(OpenFiles, ContentWinsOverTheExtension) {
   std::memcpy(&macBinary[2], "Icon", 4);
   core::writeBE32(&macBinary[87], 100);
   const std::pair<core::ByteBuffer, int> cases[] = {
-      {{'i', 'c', 'n', 's', 0, 0, 0, 8}, open::kIcns},    {macBinary, open::kMacBinary},
-      {{0x00, 0x05, 0x16, 0x00, 0, 0}, open::kAppleSingle}, {{0x00, 0x05, 0x16, 0x07}, open::kAppleDouble},
-      {{'M', 'Z', 0x90, 0}, open::kExecutable},          {{'B', 'M'}, open::kUnknown},
+      {{'i', 'c', 'n', 's', 0, 0, 0, 8}, formats::kIcns},    {macBinary, formats::kMacBinary},
+      {{0x00, 0x05, 0x16, 0x00, 0, 0}, formats::kAppleSingle}, {{0x00, 0x05, 0x16, 0x07}, formats::kAppleDouble},
+      {{'M', 'Z', 0x90, 0}, formats::kExecutable},          {{'B', 'M'}, formats::kUnknown},
   };
-  for (const auto& [bytes, kind] : cases) EXPECT_EQ(open::sniffFileKind(write("x.icns", bytes)), kind);
-  EXPECT_EQ(open::sniffFileKind(dir / "missing.icns"), open::kUnknown);
-  EXPECT_EQ(open::sniffFileKind(dir.path()), open::kUnknown) << "a folder";
+  for (const auto& [bytes, kind] : cases) EXPECT_EQ(formats::sniffFileKind(write("x.icns", bytes)), kind);
+  EXPECT_EQ(formats::sniffFileKind(dir / "missing.icns"), formats::kUnknown);
+  EXPECT_EQ(formats::sniffFileKind(dir.path()), formats::kUnknown) << "a folder";
 }
 
 TEST_F(OpenFiles, EachKindReachesItsReader) {
@@ -95,15 +95,15 @@ TEST_F(OpenFiles, EachKindReachesItsReader) {
   source.offerBitmap(SlotId::ic48, core::Bitmap(48, 48, core::PixelFormat::Bits32));
   core::Bitmap blue(32, 32, core::PixelFormat::Bits32);
   blue.fill({200, 20, 30, 255});
-  open::openIconFile(ctx, write("a.ico", win::writeIcoFamily(source)));
-  open::openIconFile(ctx, write("b.bmp", core::encodeBmp(blue)));
-  open::openIconFile(ctx, write("c.jpeg", *win::encodeJpeg(core::Bitmap(16, 16, core::PixelFormat::Bits32))));
+  formats::openIconFile(ctx, write("a.ico", win::writeIcoFamily(source)));
+  formats::openIconFile(ctx, write("b.bmp", core::encodeBmp(blue)));
+  formats::openIconFile(ctx, write("c.jpeg", *formats::encodeJpeg(core::Bitmap(16, 16, core::PixelFormat::Bits32))));
   EXPECT_EQ(board.slot(SlotId::ic48).depth, 7);
   EXPECT_EQ(board.slot(SlotId::im48).depth, 1);
   EXPECT_EQ(*board.slot(SlotId::ic32).picture, blue);
   EXPECT_EQ(board.slot(SlotId::ic16).depth, 7);
   const core::IconSet before = board;
-  open::openIconFile(ctx, write("d.ico", {'M', 'Z', 0, 0}));  // an executable with no PE image
+  formats::openIconFile(ctx, write("d.ico", {'M', 'Z', 0, 0}));  // an executable with no PE image
   EXPECT_EQ(board.slot(SlotId::ic128).depth, before.slot(SlotId::ic128).depth);
   ASSERT_EQ(prompter.infos.size(), 1u);
   EXPECT_NE(prompter.infos[0].find("holds no picture"), std::string::npos);
@@ -115,7 +115,7 @@ TEST_F(OpenFiles, EachKindReachesItsReader) {
     if (t.extension.empty()) continue;
     core::IconSet fresh;
     core::CommandContext raw{fresh, prompter};
-    open::openIconFile(raw, write("e" + std::string(t.extension), core::ByteBuffer(t.dataBytes, 0x5A)));
+    formats::openIconFile(raw, write("e" + std::string(t.extension), core::ByteBuffer(t.dataBytes, 0x5A)));
     const SlotId colour = *core::colourSlotOf(t.width, t.height);
     const SlotId mask = *core::maskSlotOf(t.width, t.height);
     const bool colourFilled = t.role != core::ElementRole::Mask;
@@ -129,7 +129,7 @@ TEST_F(OpenFiles, EachKindReachesItsReader) {
 TEST_F(OpenFiles, UnsupportedFilesAreReportedAndMissingMacFilesToo) {
   core::CommandContext ctx = context();
   const std::string text = write("notes.txt", {'h', 'i'});
-  open::openIconFile(ctx, text);
+  formats::openIconFile(ctx, text);
   ASSERT_EQ(prompter.infos.size(), 1u);
   EXPECT_EQ(prompter.infos[0], "File\n" + text + "\nis not a supported graphic format.");
   // Files that cannot be read say why: not there, a folder, not permitted to be read.
@@ -137,18 +137,18 @@ TEST_F(OpenFiles, UnsupportedFilesAreReportedAndMissingMacFilesToo) {
                     locked = write("locked.ico", {0, 0, 1, 0});
   std::filesystem::create_directory(folder);
   std::filesystem::permissions(locked, std::filesystem::perms::none);
-  open::openIconFile(ctx, missing);
-  open::openIconFile(ctx, folder);
+  formats::openIconFile(ctx, missing);
+  formats::openIconFile(ctx, folder);
   ASSERT_EQ(prompter.infos.size(), 3u);
   EXPECT_EQ(prompter.infos[1], core::messageText(7107, core::Language::English, missing));
   EXPECT_EQ(prompter.infos[2], core::messageText(7108, core::Language::English, folder));
   EXPECT_EQ(prompter.kinds, std::vector<core::MessageKind>(3, core::MessageKind::Error));
   if (!std::ifstream(locked)) {  // the superuser reads it all the same
-    open::openIconFile(ctx, locked);
+    formats::openIconFile(ctx, locked);
     EXPECT_EQ(prompter.infos.back(), core::messageText(7109, core::Language::English, locked));
   }
   ctx.language = core::Language::French;
-  open::openIconFile(ctx, text);
+  formats::openIconFile(ctx, text);
   EXPECT_EQ(prompter.infos.back(), "Le fichier\n" + text + "\nn'est pas dans un format graphique reconnu.");
   for (SlotId id : core::kBoardSlots) EXPECT_FALSE(board.slot(id).filled());
 }
@@ -157,12 +157,12 @@ TEST_F(OpenFiles, ImportDialogStartsInTheLastFolderAndStoresTheNewOne) {
   core::CommandContext ctx = context();
   settings.writeLastDir("/icons/old/a.icns");
   prompter.paths = {std::nullopt, std::string("/icons/new/b.icns")};
-  EXPECT_FALSE(open::askFileToImport(ctx));
+  EXPECT_FALSE(formats::askFileToImport(ctx));
   ASSERT_EQ(prompter.openDialogs.size(), 1u);
   EXPECT_EQ(prompter.openDialogs[0].initialDirectory, "/icons/old/");
   EXPECT_EQ(prompter.openDialogs[0].title, "Opening an Icon File");
   EXPECT_EQ(prompter.openDialogs[0].initialName, "*.ico;*.bmp;*.icns");
-  EXPECT_EQ(open::askFileToImport(ctx), "/icons/new/b.icns");
+  EXPECT_EQ(formats::askFileToImport(ctx), "/icons/new/b.icns");
   EXPECT_EQ(settings.readLastDir(""), "/icons/new/");
 }
 
@@ -175,7 +175,7 @@ TEST(OpenCommand, RawResourceForksOpenByTheirBytes) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus / "rsrc")) {
     const core::ByteBuffer bytes = test::readFile(entry.path());
     for (const char* name : {"a.rsrc", "a.dfont", "a"}) {
-      const core::DecodedFamily family = open::decodeIconFile(bytes, name);
+      const core::DecodedFamily family = formats::decodeIconFile(bytes, name);
       // (The font fork holds no icon resources: nothing to show, and that is said.)
       const bool font = entry.path().extension() == ".dfont";
       EXPECT_TRUE(family.messages.size() == font && family.pictures.empty() == font && !family.damaged)
@@ -185,8 +185,8 @@ TEST(OpenCommand, RawResourceForksOpenByTheirBytes) {
   }
   EXPECT_GE(forks, 5);
   const core::ByteBuffer twin = test::readFile(corpus / "macbinary/hfsutils_Installer.bin");
-  const auto asBin = open::decodeIconFile(twin, "x.bin");
-  const auto asFork = open::decodeIconFile(test::readFile(corpus / "rsrc/apple1991_Installer.rsrc"), "x");
+  const auto asBin = formats::decodeIconFile(twin, "x.bin");
+  const auto asFork = formats::decodeIconFile(test::readFile(corpus / "rsrc/apple1991_Installer.rsrc"), "x");
   ASSERT_EQ(asBin.pictures.size(), asFork.pictures.size());
   for (std::size_t i = 0; i < asBin.pictures.size(); ++i)
     EXPECT_TRUE(asBin.pictures[i].slot == asFork.pictures[i].slot && asBin.pictures[i].bitmap == asFork.pictures[i].bitmap);
@@ -195,11 +195,11 @@ TEST(OpenCommand, RawResourceForksOpenByTheirBytes) {
   for (auto [at, v] : {std::pair{0, 256u}, {4, 256u}, {8, 0u}, {12, 30u}}) core::writeBE32(fork.data() + at, v);
   std::copy_n(fork.begin(), 16, fork.begin() + 256);
   fork[256 + 28] = fork[256 + 29] = 0xFF;  // no types (a count of -1)
-  EXPECT_EQ(open::decodeIconFile(fork, "x").messages.at(0).id, 7101);
+  EXPECT_EQ(formats::decodeIconFile(fork, "x").messages.at(0).id, 7101);
   for (auto [at, v] : {std::pair{4, 0x10000u}, {12, 0xFFFFFFF0u}, {0, 250u}, {8, 40u}}) {
     core::ByteBuffer bad = fork;
     core::writeBE32(bad.data() + at, v);
     if (at != 0 && at != 8) std::copy_n(bad.begin(), 16, bad.begin() + 256);
-    EXPECT_EQ(open::decodeIconFile(bad, "x").messages.size(), 1u) << at;  // not a supported graphic
+    EXPECT_EQ(formats::decodeIconFile(bad, "x").messages.size(), 1u) << at;  // not a supported graphic
   }
 }

@@ -10,7 +10,7 @@
 #include "imageops/masks.h"
 #include "imageops/premultiply.h"
 #include "imageops/rotation.h"
-#include "open/open_command.h"
+#include "formats/open_command.h"
 #include "support/fake_prompter.h"
 #include "support/pictures.h"
 #include "support/shared_data.h"
@@ -48,7 +48,7 @@ class History : public ::testing::Test {
   }
   void import(const std::string& path) {
     core::CommandContext ctx{board, prompter};
-    open::openIconFile(ctx, path);
+    formats::openIconFile(ctx, path);
   }
   core::IconSet board;
   core::BoardHistory history;

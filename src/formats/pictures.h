@@ -11,15 +11,11 @@
 #include "flows/decoded_family.h"
 #include "core/result.h"
 
-namespace vexilo::win {
+namespace vexilo::formats {
 
 // A BMP, JPEG or PNG file whose picture is refused for its size alone (beyond
 // Bitmap::sizeAllowed) gives message kPictureTooLarge, naming the file and that size, whatever else is wrong.
-//
-// File > Import of a picture: offered, under the depth rule, to the colour slot of a square
-// icon of its width (16 ic16, 32 ic32, 48 ic48, 128 ic128, 256 ic256, 512 ic512, 1024 ic1024),
-// any other width to ic128; a larger picture is clipped, a smaller one covers the top-left part.
-core::DecodedPicture importedPicture(core::Bitmap picture);
+// The picture is offered as core::importedPicture says.
 
 // A BMP file imported; message kUnsupportedFile naming `path` when the bytes are no BMP file the reader
 // accepts.
@@ -46,4 +42,4 @@ std::optional<core::ByteBuffer> encodeJpeg(const core::Bitmap& picture, int qual
 // that of its mask (core::pictureWithMaskAlpha). Nothing when the encoder fails.
 std::optional<core::ByteBuffer> encodeSlotPng(const core::IconSet& board, core::SlotId slot);
 
-}  // namespace vexilo::win
+}  // namespace vexilo::formats

@@ -11,7 +11,7 @@
 #include "flows/command_context.h"
 #include "flows/decoded_family.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 // Kinds of file. The extension kinds are those of the extension table (0 .ico, 1 .bmp,
 // 2 .icns, 3-27 raw icon elements, 28 JPEG, 29 PNG, 30 BinHex); content kinds are negative so they never clash.
@@ -65,4 +65,4 @@ void openIconFile(core::CommandContext& ctx, const std::string& path);
 // nothing on cancel.
 std::optional<std::string> askFileToImport(core::CommandContext& ctx);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

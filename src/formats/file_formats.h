@@ -19,7 +19,7 @@
 #include "flows/decoded_family.h"
 #include "core/icon_set.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 using FileHead = std::span<const std::uint8_t, 128>;
 class SvgDrawing;
@@ -72,7 +72,7 @@ struct Encoder {
 enum class Target { File, Folder, Tree };
 
 struct FileFormat {
-  int kind;               // the open::Kind it is known by
+  int kind;               // the formats::Kind it is known by
   std::string_view name;  // in English, for tests and tools
   std::array<std::string_view, 2> extensions;  // lower case with the dot; empty ones unused
   std::array<std::string_view, 2> mimeTypes;   // those the desktop entry offers to open
@@ -106,4 +106,4 @@ const FileFormat* formatOfKind(int kind);
 // The row of a vexilo-convert option, or none.
 const FileFormat* formatOfOption(std::string_view option);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

@@ -1,4 +1,4 @@
-#include "open/iconset.h"
+#include "formats/iconset.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +14,9 @@
 #include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
-#include "open/open_command.h"
+#include "formats/open_command.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace fs = std::filesystem;
 
@@ -109,4 +109,4 @@ Encoded iconsetFiles(const core::IconSet& board, const fs::path& path) {
   return encoded;
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

@@ -12,10 +12,10 @@
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
 #include "core/icon_set.h"
-#include "open/file_formats.h"
-#include "open/svg_reader.h"
+#include "formats/file_formats.h"
+#include "formats/svg_reader.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 struct CursorImage {
   int nominal = 0;    // the size the cursor theme asks for; the picture may differ
@@ -59,4 +59,4 @@ std::vector<CursorImage> cursorImagesOf(const core::IconSet& board, SvgDrawing* 
 Encoded xcursorThemeFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
                           SvgDrawing* drawing);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

@@ -1,4 +1,4 @@
-#include "open/svg_reader.h"
+#include "formats/svg_reader.h"
 
 #include <dlfcn.h>
 #include <librsvg/rsvg.h>
@@ -15,7 +15,7 @@
 #include "core/slots.h"
 #include "core/string_table.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace {
 
@@ -394,4 +394,4 @@ core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path) {
   return family;
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

@@ -1,4 +1,4 @@
-#include "open/file_formats.h"
+#include "formats/file_formats.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,18 +12,18 @@
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
 #include "mac/save_commands.h"
-#include "open/iconset.h"
-#include "open/open_command.h"
-#include "open/sized_family.h"
-#include "open/svg_reader.h"
-#include "open/xcursor.h"
+#include "formats/iconset.h"
+#include "formats/open_command.h"
+#include "formats/sized_family.h"
+#include "formats/svg_reader.h"
+#include "formats/xcursor.h"
 #include "win/ani_reader.h"
-#include "win/bmp_jpeg.h"
+#include "formats/pictures.h"
 #include "win/ico_reader.h"
 #include "win/ico_writer.h"
 #include "win/pe_resources.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace {
 
@@ -105,11 +105,11 @@ Encoded xcursorFamily(IconSet& b, const Request& r) {
 // An encoder that fails writes nothing, and the file already there stays as it was.
 Encoded bmpSlot(IconSet& b, const Request& r) { return Encoded::file(r.path, core::encodeBmp(*b.slot(r.slot).picture)); }
 Encoded jpegSlot(IconSet& b, const Request& r) {
-  auto bytes = win::encodeJpeg(*b.slot(r.slot).picture);
+  auto bytes = formats::encodeJpeg(*b.slot(r.slot).picture);
   return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
 }
 Encoded pngSlot(IconSet& b, const Request& r) {
-  auto bytes = win::encodeSlotPng(b, r.slot);
+  auto bytes = formats::encodeSlotPng(b, r.slot);
   return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
 }
 Encoded iconset(IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
@@ -146,7 +146,7 @@ constexpr FileFormat kFormats[] = {
      [](FileHead h, std::uint64_t) { return h[0] == 'M' && h[1] == 'Z'; }, nullptr, nullptr, false,
      [](Bytes b, Path p) { return win::decodeExe(b, p); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
-     nullptr, false, win::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng}, kFile, "--png", ".png", {}, nullptr},
+     nullptr, false, formats::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng}, kFile, "--png", ".png", {}, nullptr},
     {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
      [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
      [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
@@ -162,8 +162,8 @@ constexpr FileFormat kFormats[] = {
      [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco}, kFile, "--ico", ".ico", {}, nullptr},
     {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {nullptr, cursorFamily, kNoDialog, {}}, kNone, kFile, "--cur", ".cur", {}, nullptr},
-    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, win::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp}, kFile, "--bmp", ".bmp", {}, nullptr},
-    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, win::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg}, kFile, "--jpeg", ".jpg", {}, nullptr},
+    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, formats::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp}, kFile, "--bmp", ".bmp", {}, nullptr},
+    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, formats::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg}, kFile, "--jpeg", ".jpg", {}, nullptr},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,
      mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     // Written only.
@@ -203,4 +203,4 @@ const FileFormat* formatOfOption(std::string_view option) {
   return f == std::end(kFormats) ? nullptr : f;
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

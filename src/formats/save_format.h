@@ -5,9 +5,9 @@
 
 #include "flows/command_context.h"
 #include "flows/save_flow.h"
-#include "open/file_formats.h"
+#include "formats/file_formats.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 // With `askPath`, request.path is the file chosen in the dialog of the encoder's strings; without
 // it, the file request.path names. A file or a folder's files already there are replaced only
@@ -19,4 +19,4 @@ core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format
 // The request of a context: its language, where it runs and its clock.
 EncodeRequest requestOf(const core::CommandContext& ctx);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

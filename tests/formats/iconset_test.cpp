@@ -8,8 +8,8 @@
 #include "core/string_table.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
-#include "open/iconset.h"
-#include "open/open_command.h"
+#include "formats/iconset.h"
+#include "formats/open_command.h"
 #include "support/fake_prompter.h"
 #include "support/oracle.h"
 #include "support/save_command.h"
@@ -45,7 +45,7 @@ TEST_F(Iconset, RoundTripKeepsEveryPixelAndPillowReadsEachFileAtItsNamesSize) {
   VEXILO_REQUIRE_PILLOW();
   for (int side : {16, 32, 48, 128, 256, 512, 1024}) board.offerBitmap(*core::colourSlotOf(side, side), noise(side, side));
   ASSERT_EQ(test::runSave(ctx, core::Command::SaveIconset, (dir / "a.iconset").string()), core::Outcome::Written);
-  for (const open::IconsetFile& file : open::kIconsetFiles) {
+  for (const formats::IconsetFile& file : formats::kIconsetFiles) {
     const auto image = test::decodeWithPillow(dir / "a.iconset" / file.name);
     ASSERT_TRUE(image && image->width == file.pixels && image->height == file.pixels) << file.name;
     const auto slot = core::colourSlotOf(file.pixels, file.pixels);  // 64: reduced from ic128, the next larger
@@ -60,11 +60,11 @@ TEST_F(Iconset, RoundTripKeepsEveryPixelAndPillowReadsEachFileAtItsNamesSize) {
   // Folder in, folder out: the same slots (ic48 has no file), the same files.
   core::IconSet back;
   core::CommandContext readBack{back, prompter};
-  open::openIconFile(readBack, (dir / "a.iconset/").string());
+  formats::openIconFile(readBack, (dir / "a.iconset/").string());
   board.wipeSlot(SlotId::ic48);
   for (SlotId id : imageops::kSquareColourSlots) EXPECT_EQ(back.slot(id), board.slot(id)) << core::slotName(id);
   ASSERT_TRUE(prompter.infos.empty() && test::runSave(readBack, core::Command::SaveIconset, (dir / "b.iconset").string()) == core::Outcome::Written);
-  for (const open::IconsetFile& file : open::kIconsetFiles)
+  for (const formats::IconsetFile& file : formats::kIconsetFiles)
     EXPECT_EQ(test::readFile(dir / "a.iconset" / file.name), test::readFile(dir / "b.iconset" / file.name)) << file.name;
 }
 
@@ -93,7 +93,7 @@ TEST_F(Iconset, AnExistingFolderIsAskedAboutOnceAndOneThatCannotBeMadeIsReported
 TEST_F(Iconset, OnlyTheListsRegularFilesAreReadOneXFirstAndWithinTheLimit) {
   const fs::path folder = dir / "Y.ICONSET";
   fs::create_directory(folder);
-  open::openIconFile(ctx, folder.string());
+  formats::openIconFile(ctx, folder.string());
   EXPECT_EQ(prompter.infos, std::vector<std::string>{message(6422, folder)}) << "an empty folder";
   const Bitmap own = noise(32, 2);
   test::writeFile(folder / "icon_16x16@2x.png", *core::encodePng(noise(32, 3)));
@@ -105,7 +105,7 @@ TEST_F(Iconset, OnlyTheListsRegularFilesAreReadOneXFirstAndWithinTheLimit) {
   fs::resize_file(folder / "icon_256x256.png", core::kMaxEmbeddedBytes + 1);  // a PNG, and more
   ASSERT_EQ(::mkfifo((folder / "icon_512x512.png").c_str(), 0600), 0);  // reading would wait forever
   prompter.infos.clear();
-  open::openIconFile(ctx, folder.string());
+  formats::openIconFile(ctx, folder.string());
   EXPECT_EQ(*board.slot(SlotId::ic32).picture, own);
   EXPECT_FALSE(board.slot(SlotId::ic16).filled() || board.slot(SlotId::ic256).filled());
   EXPECT_EQ(prompter.infos, (std::vector<std::string>{message(6422, folder / "icon_16x16.png"),
@@ -113,6 +113,6 @@ TEST_F(Iconset, OnlyTheListsRegularFilesAreReadOneXFirstAndWithinTheLimit) {
                                                       message(6422, folder / "icon_256x256.png"),
                                                       message(6422, folder / "icon_512x512.png")}));
   test::writeFile(dir / "f.iconset", core::ByteBuffer{'i', 'c', 'n', 's'});
-  EXPECT_TRUE(open::isIconsetFolder(folder.string() + "/"));
-  EXPECT_FALSE(open::isIconsetFolder(dir / "f.iconset") || open::isIconsetFolder(dir.path()));
+  EXPECT_TRUE(formats::isIconsetFolder(folder.string() + "/"));
+  EXPECT_FALSE(formats::isIconsetFolder(dir / "f.iconset") || formats::isIconsetFolder(dir.path()));
 }

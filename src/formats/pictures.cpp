@@ -1,4 +1,4 @@
-#include "win/bmp_jpeg.h"
+#include "formats/pictures.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@
 #include "core/messages.h"
 #include "core/string_table.h"
 
-namespace vexilo::win {
+namespace vexilo::formats {
 
 namespace {
 
@@ -33,7 +33,7 @@ core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool lo
   core::DecodedFamily family;
   if (picture) {
     family.source = *picture;
-    family.pictures.push_back(importedPicture(std::move(*picture)));
+    family.pictures.push_back(core::importedPicture(std::move(*picture)));
   } else if (picture.error().width > 0) {
     family.sayTooLarge(path, picture.error().width, picture.error().height);
   } else if (looksRight) {
@@ -201,11 +201,6 @@ class CompressGuard {
 // The selected slot's picture, or nothing when it has none.
 }  // namespace
 
-core::DecodedPicture importedPicture(core::Bitmap picture) {
-  const int width = picture.width();
-  return {core::colourSlotOf(width, width).value_or(core::SlotId::ic128), std::move(picture)};
-}
-
 core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path) {
   // Only a bitmap cut short is damaged; one of a kind not read here (JPEG or PNG inside, an
   // unknown header) is reported as such.
@@ -337,4 +332,4 @@ std::optional<core::ByteBuffer> encodeSlotPng(const core::IconSet& board, core::
   return core::encodeShownPng(masked);
 }
 
-}  // namespace vexilo::win
+}  // namespace vexilo::formats

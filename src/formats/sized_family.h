@@ -15,10 +15,10 @@
 
 #include "core/bitmap.h"
 #include "core/icon_set.h"
-#include "open/file_formats.h"
-#include "open/svg_reader.h"
+#include "formats/file_formats.h"
+#include "formats/svg_reader.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 // Windows' icon sizes for display scales of 100 % to 400 %.
 inline constexpr std::array<int, 8> kWindowsIcoSizes = {16, 20, 24, 32, 40, 48, 64, 256};
@@ -51,4 +51,4 @@ core::ByteBuffer cursorFile(core::IconSet& board, std::span<const int> sizes, Sv
 Encoded hicolorFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
                      SvgDrawing* drawing);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

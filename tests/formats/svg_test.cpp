@@ -8,9 +8,9 @@
 #include "core/string_table.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
-#include "open/open_command.h"
-#include "open/sized_family.h"
-#include "open/svg_reader.h"
+#include "formats/open_command.h"
+#include "formats/sized_family.h"
+#include "formats/svg_reader.h"
 #include "support/fake_prompter.h"
 #include "support/oracle.h"
 #include "support/temp_dir.h"
@@ -73,7 +73,7 @@ TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
   for (const auto& [name, text, rows] : {std::tuple{"logo.svg", kDrawing, 1}, std::tuple{"wide", wide, 2}}) {
     core::IconSet fresh;
     core::CommandContext c{fresh, prompter};
-    open::openIconFile(c, file(name, text).string());
+    formats::openIconFile(c, file(name, text).string());
     ASSERT_TRUE(prompter.infos.empty()) << name;
     for (SlotId id : core::kSquareColourSlots) {
       const int side = core::controlSize(id).width;
@@ -97,7 +97,7 @@ TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
   Bitmap hand(16, 16, core::PixelFormat::Bits32);
   hand.fill({1, 2, 3, 255});
   board.offerBitmap(SlotId::ic16, hand);
-  open::openIconFile(ctx, file("logo.svg", kDrawing).string());
+  formats::openIconFile(ctx, file("logo.svg", kDrawing).string());
   EXPECT_EQ(*board.slot(SlotId::ic16).picture, hand);
   EXPECT_FALSE(board.slot(SlotId::im16).holdsPicture());
   EXPECT_TRUE(board.slot(SlotId::ic32).holdsPicture() && board.slot(SlotId::im32).holdsPicture());
@@ -107,9 +107,9 @@ TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
 TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
   const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
   std::string nested = head + R"(width="16" height="16">)";
-  for (int i = 0; i < open::kMaxSvgDepth; ++i) nested += "<g>";
+  for (int i = 0; i < formats::kMaxSvgDepth; ++i) nested += "<g>";
   nested += R"(<rect width="9" height="9"/>)";
-  for (int i = 0; i < open::kMaxSvgDepth; ++i) nested += "</g>";
+  for (int i = 0; i < formats::kMaxSvgDepth; ++i) nested += "</g>";
   nested += "</svg>";
   const std::string cases[] = {
       head + R"(width="16" height="16"><image xlink:href="/etc/hosts" width="9" height="9"/></svg>)",
@@ -141,16 +141,16 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
   for (const std::string& text : cases) {
     prompter.infos.clear();
     const fs::path path = file("bad.svg", text);
-    open::openIconFile(ctx, path.string());
+    formats::openIconFile(ctx, path.string());
     EXPECT_EQ(slots(), before) << text;
     EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(6422), path.string())}) << text;
   }
   // Namespaces declared as entities, as drawing programs do, are no reference.
-  EXPECT_TRUE(open::SvgDrawing::load(bytesOf(R"(<!DOCTYPE svg [ <!ENTITY ns "http://ns.example/x/"> ]>)" + head +
+  EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(R"(<!DOCTYPE svg [ <!ENTITY ns "http://ns.example/x/"> ]>)" + head +
                                              R"(xmlns:x="&ns;" width="9" height="9"/>)")));
   // One level less is a drawing.
   nested.replace(nested.find("<g>"), 3, "").replace(nested.find("</g>"), 4, "");
-  EXPECT_TRUE(open::SvgDrawing::load(bytesOf(nested)));
+  EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(nested)));
 }
 
 TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
@@ -158,10 +158,10 @@ TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
   ASSERT_EQ(test::runCommand("gzip -c " + test::shellQuote(file("d.svg", kDrawing).string()) + " >" +
                              test::shellQuote((dir / "drawing").string())), 0);
   const core::ByteBuffer gz = test::readFile(dir / "drawing");
-  ASSERT_TRUE(open::looksLikeSvg(gz) && open::SvgDrawing::load(gz));
-  EXPECT_EQ(open::SvgDrawing::load(gz)->document(), kDrawing);
-  EXPECT_FALSE(open::SvgDrawing::load(core::Bytes(gz).first(gz.size() - 12)));
-  open::openIconFile(ctx, (dir / "drawing").string());
+  ASSERT_TRUE(formats::looksLikeSvg(gz) && formats::SvgDrawing::load(gz));
+  EXPECT_EQ(formats::SvgDrawing::load(gz)->document(), kDrawing);
+  EXPECT_FALSE(formats::SvgDrawing::load(core::Bytes(gz).first(gz.size() - 12)));
+  formats::openIconFile(ctx, (dir / "drawing").string());
   EXPECT_TRUE(prompter.infos.empty() && board.slot(SlotId::ic48).holdsPicture());
 }
 
@@ -171,19 +171,19 @@ TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
   mid.fill({10, 200, 10, 128});
   board.offerBitmap(SlotId::ic128, big);
   board.offerBitmap(SlotId::ic32, mid);
-  EXPECT_EQ(open::pictureAtSize(board, 32, nullptr), imageops::pictureWithAlpha(board, SlotId::ic32));
+  EXPECT_EQ(formats::pictureAtSize(board, 32, nullptr), imageops::pictureWithAlpha(board, SlotId::ic32));
   const imageops::PictureSize twenty{20, 20}, forty{40, 40};
-  EXPECT_EQ(open::pictureAtSize(board, 20, nullptr), imageops::resizeLanczos(mid, {&twenty, 1}).front());
-  EXPECT_EQ(open::pictureAtSize(board, 40, nullptr), imageops::resizeLanczos(big, {&forty, 1}).front());
-  EXPECT_FALSE(open::pictureAtSize(board, 129, nullptr));
-  auto drawing = open::SvgDrawing::load(bytesOf(kDrawing));
+  EXPECT_EQ(formats::pictureAtSize(board, 20, nullptr), imageops::resizeLanczos(mid, {&twenty, 1}).front());
+  EXPECT_EQ(formats::pictureAtSize(board, 40, nullptr), imageops::resizeLanczos(big, {&forty, 1}).front());
+  EXPECT_FALSE(formats::pictureAtSize(board, 129, nullptr));
+  auto drawing = formats::SvgDrawing::load(bytesOf(kDrawing));
   ASSERT_TRUE(drawing);
-  EXPECT_EQ(open::pictureAtSize(board, 20, &*drawing), drawing->render(20));
-  EXPECT_EQ(open::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
+  EXPECT_EQ(formats::pictureAtSize(board, 20, &*drawing), drawing->render(20));
+  EXPECT_EQ(formats::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
 }
 
 TEST_F(Svg, TheImportDialogOffersDrawings) {
-  open::askFileToImport(ctx);
+  formats::askFileToImport(ctx);
   const std::string& filter = prompter.openDialogs.at(0).filter;
   EXPECT_NE(filter.find("*.dll;*.svg;*.svgz|Icon Files|"), std::string::npos) << filter;
   EXPECT_TRUE(filter.ends_with("|Executables|*.exe;*.dll|SVG Drawings|*.svg;*.svgz|All Files|*.*")) << filter;

@@ -6,8 +6,8 @@
 
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
-#include "open/save_format.h"
-#include "open/xcursor.h"
+#include "formats/save_format.h"
+#include "formats/xcursor.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"
 #include "support/temp_dir.h"
@@ -52,7 +52,7 @@ for size in (16, 24, 32, 48):
 
 TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
   const core::ByteBuffer file = readFile(dataFile("animated.xcursor"));
-  const open::XcursorReading reading = open::readXcursorImages(file);
+  const formats::XcursorReading reading = formats::readXcursorImages(file);
   ASSERT_FALSE(reading.damaged);
   // As scripts/make-test-data gave them to xcursorgen: nominal size, hotspot, delay, frame.
   struct Frame {
@@ -65,7 +65,7 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
                           {32, 10, 11, 0, "src_32.png", false}, {48, 1, 2, 0, "src_48.png", false}};
   ASSERT_EQ(reading.images.size(), std::size(frames));
   for (std::size_t i = 0; i < std::size(frames); ++i) {
-    const open::CursorImage& image = reading.images[i];
+    const formats::CursorImage& image = reading.images[i];
     const Frame& want = frames[i];
     EXPECT_TRUE(image.nominal == want.nominal && image.hotX == want.hotX && image.hotY == want.hotY) << i;
     EXPECT_TRUE(want.delay == 0 || image.delay == want.delay) << i;
@@ -81,31 +81,31 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
           ASSERT_LE(std::abs(p - q), tolerance) << i << " " << x << "," << y;
       }
   }
-  EXPECT_EQ(open::encodeXcursor(reading.images), file);
+  EXPECT_EQ(formats::encodeXcursor(reading.images), file);
 
   // On the board: the first frame of each size with its alpha as mask; the other frame on the
   // pasteboard only, beside the first and its mask.
   Session s;
-  core::applyFamily(s.ctx, open::decodeXcursor(file));
+  core::applyFamily(s.ctx, formats::decodeXcursor(file));
   for (SlotId slot : {SlotId::ic16, SlotId::ic32, SlotId::ic48})
     EXPECT_EQ(s.board.slot(core::slotInfo(slot).partner).picture, core::alphaLevels(*s.board.slot(slot).picture));
   EXPECT_EQ(*s.board.slot(SlotId::ic16).picture, reading.images[0].picture);
   EXPECT_EQ(s.board.cursor(SlotId::PB16).count, 3);
   // Written back with the hotspots read, 24 pixels taking ic32's scaled.
-  const core::ByteBuffer kept = open::encodeXcursor(open::cursorImagesOf(s.board, nullptr));
+  const core::ByteBuffer kept = formats::encodeXcursor(formats::cursorImagesOf(s.board, nullptr));
   // Written from the board: its sizes and the theme's, each reduced from the next larger picture,
   // nothing enlarged (no 64 from 48).
   s.board.wipeSlot(SlotId::ic32);
   std::vector<int> nominal;
-  for (const open::CursorImage& image : open::cursorImagesOf(s.board, nullptr)) nominal.push_back(image.nominal);
+  for (const formats::CursorImage& image : formats::cursorImagesOf(s.board, nullptr)) nominal.push_back(image.nominal);
   EXPECT_EQ(nominal, (std::vector<int>{16, 24, 32, 48}));
-  EXPECT_EQ(open::cursorImagesOf(s.board, nullptr).back().picture, core::pictureWithMaskAlpha(s.board, SlotId::ic48));
+  EXPECT_EQ(formats::cursorImagesOf(s.board, nullptr).back().picture, core::pictureWithMaskAlpha(s.board, SlotId::ic48));
 
   VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
                       "libXcursor (libxcursor1)");
   TempDir dir;
   // Written in another order: libXcursor finds the same images at each size.
-  writeFile(dir / "ours", open::encodeXcursor({reading.images[3], reading.images[0], reading.images[2], reading.images[1]}));
+  writeFile(dir / "ours", formats::encodeXcursor({reading.images[3], reading.images[0], reading.images[2], reading.images[1]}));
   const std::string original = loadedByLibXcursor(dataFile("animated.xcursor"));
   EXPECT_NE(original.find("16 16 16 12 4 60 "), std::string::npos) << original;
   EXPECT_EQ(loadedByLibXcursor(dir / "ours"), original);
@@ -120,19 +120,19 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
 // there replaced only on Yes.
 TEST(Xcursor, ThemeFolderIsFoundByTheThemeLoader) {
   Session s;
-  core::applyFamily(s.ctx, open::decodeXcursor(readFile(dataFile("animated.xcursor"))));
+  core::applyFamily(s.ctx, formats::decodeXcursor(readFile(dataFile("animated.xcursor"))));
   TempDir dir;
   const std::filesystem::path theme = dir / "Mine";
-  const open::FileFormat& format = *open::formatOfOption("--xcursor-theme");
+  const formats::FileFormat& format = *formats::formatOfOption("--xcursor-theme");
   const auto save = [&] {
-    open::EncodeRequest request = open::requestOf(s.ctx);
+    formats::EncodeRequest request = formats::requestOf(s.ctx);
     request.path = theme.string();
     request.iconName = "left_ptr";
-    return open::saveWithFormat(s.ctx, format, format.family, request, false);
+    return formats::saveWithFormat(s.ctx, format, format.family, request, false);
   };
   ASSERT_EQ(save(), core::Outcome::Written);
   const core::ByteBuffer cursor = readFile(theme / "cursors" / "left_ptr"), index = readFile(theme / "index.theme");
-  EXPECT_EQ(cursor, open::encodeXcursor(open::cursorImagesOf(s.board, nullptr)));
+  EXPECT_EQ(cursor, formats::encodeXcursor(formats::cursorImagesOf(s.board, nullptr)));
   EXPECT_EQ(std::string(index.begin(), index.end()), "[Icon Theme]\nName=left_ptr\n");
   const std::string own = "[Icon Theme]\nName=Mine\nInherits=Adwaita\n";
   writeFile(theme / "index.theme", core::Bytes(reinterpret_cast<const std::uint8_t*>(own.data()), own.size()));

@@ -14,7 +14,7 @@
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 // The largest document read, after decompression.
 inline constexpr std::size_t kMaxSvgBytes = std::size_t{4} << 20;
@@ -66,4 +66,4 @@ class SvgDrawing {
 // 8-bit mask, each only to fill a slot that is empty. Message kUnsupportedFile naming `path` when refused.
 core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path);
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

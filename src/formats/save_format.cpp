@@ -1,4 +1,4 @@
-#include "open/save_format.h"
+#include "formats/save_format.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,7 +7,7 @@
 #include "core/file_io.h"
 #include "flows/interaction.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace fs = std::filesystem;
 
@@ -99,4 +99,4 @@ core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format
   return writeFiles(ctx, format.target, request.path, encoded);
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

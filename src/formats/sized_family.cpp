@@ -1,4 +1,4 @@
-#include "open/sized_family.h"
+#include "formats/sized_family.h"
 
 #include <string>
 #include <system_error>
@@ -10,7 +10,7 @@
 #include "imageops/resize.h"
 #include "win/ico_writer.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace fs = std::filesystem;
 
@@ -105,4 +105,4 @@ Encoded hicolorFiles(const core::IconSet& board, const fs::path& dir, std::strin
   return encoded;
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

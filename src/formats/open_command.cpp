@@ -1,4 +1,4 @@
-#include "open/open_command.h"
+#include "formats/open_command.h"
 
 #include <algorithm>
 #include <array>
@@ -16,15 +16,15 @@
 #include "mac/icns.h"
 #include "mac/icon_elements.h"
 #include "mac/resource_fork.h"
-#include "open/file_formats.h"
-#include "open/iconset.h"
-#include "open/svg_reader.h"
-#include "open/xcursor.h"
-#include "win/bmp_jpeg.h"
+#include "formats/file_formats.h"
+#include "formats/iconset.h"
+#include "formats/svg_reader.h"
+#include "formats/xcursor.h"
+#include "formats/pictures.h"
 #include "win/ico_reader.h"
 #include "win/pe_resources.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::optional<std::string> askFileToImport(core::CommandContext& ctx) {
   return path;
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

@@ -1,11 +1,11 @@
-#include "open/xcursor.h"
+#include "formats/xcursor.h"
 
 #include <algorithm>
 
 #include "core/slots.h"
-#include "open/sized_family.h"
+#include "formats/sized_family.h"
 
-namespace vexilo::open {
+namespace vexilo::formats {
 
 namespace {
 
@@ -179,4 +179,4 @@ Encoded xcursorThemeFiles(const core::IconSet& board, const std::filesystem::pat
   return encoded;
 }
 
-}  // namespace vexilo::open
+}  // namespace vexilo::formats

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <random>
 
-#include "open/open_command.h"
+#include "formats/open_command.h"
 #include "support/shared_data.h"
 
 using namespace vexilo;
@@ -44,7 +44,7 @@ TEST(DamagedCopies, AreAllReportedAndAddNoPicture) {
   for (const fs::path& path : wholeFiles()) {
     const core::ByteBuffer file = test::readFile(path);
     const std::string name = path.filename().string();
-    const core::DecodedFamily whole = open::decodeIconFile(file, name);
+    const core::DecodedFamily whole = formats::decodeIconFile(file, name);
     if (whole.pictures.empty() || !whole.messages.empty()) continue;  // not read whole to begin with
     const bool raw = path.parent_path().filename() == "raw";
 
@@ -61,7 +61,7 @@ TEST(DamagedCopies, AreAllReportedAndAddNoPicture) {
     }
 
     for (const auto& [what, bytes] : damaged) {
-      const core::DecodedFamily copy = open::decodeIconFile(bytes, name);
+      const core::DecodedFamily copy = formats::decodeIconFile(bytes, name);
       const bool said = !copy.messages.empty();
       ++copies;
       reported += said;
@@ -83,7 +83,7 @@ TEST(DamagedCopies, AreAllReportedAndAddNoPicture) {
     for (const auto& e : fs::directory_iterator(test::sharedDir() / "corpus" / folder)) {
       const std::string name = e.path().filename().string();
       ++copies;
-      const bool said = !open::decodeIconFile(test::readFile(e.path()), name).messages.empty();
+      const bool said = !formats::decodeIconFile(test::readFile(e.path()), name).messages.empty();
       reported += said;
       EXPECT_TRUE(said) << name;
     }
@@ -100,7 +100,7 @@ TEST(DamagedCopies, FuzzFindingsStayReported) {
   for (const auto& e : fs::directory_iterator(findings)) {
     const std::string name = e.path().filename().string();
     ++replayed;
-    EXPECT_FALSE(open::decodeIconFile(test::readFile(e.path()), name).messages.empty()) << name;
+    EXPECT_FALSE(formats::decodeIconFile(test::readFile(e.path()), name).messages.empty()) << name;
   }
   EXPECT_GT(replayed, 0);
 }
