@@ -138,40 +138,40 @@ constexpr auto kFile = Target::File;
 constexpr FileFormat kFormats[] = {
     {kIcns, "icns", {".icns"}, {"image/x-icns"}, "icns",
      [](FileHead h, std::uint64_t) { return std::equal(h.begin(), h.begin() + 4, "icns"); }, nullptr, never, false,
-     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork, SaveMenu::MacIcon}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns, SaveMenu::SlotMac}, kFile, "--icns", ".icns", {}, nullptr},
+     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork, SaveMenu::MacIcon}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns, SaveMenu::SlotMac}, kFile, "--icns", ".icns", {}, nullptr, "*.icns", ImportGroup::Icons},
     {kAppleSingle, "AppleSingle", {}, {"application/applefile"}, "resourcefork",
      [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kAppleDouble, "AppleDouble", {}, {"multipart/appledouble"}, "resourcefork",
      [](FileHead h, std::uint64_t) { return mac::isAppleDouble(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kMacBinary, "MacBinary", {}, {"application/x-macbinary"}, "resourcefork", mac::isMacBinary, nullptr, nullptr,
-     false, mac::decodeMacBinary, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     false, mac::decodeMacBinary, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.bin", ImportGroup::Resources},
     {kExecutable, "Windows program", {}, {"application/x-ms-dos-executable"}, "exe",
      [](FileHead h, std::uint64_t) { return h[0] == 'M' && h[1] == 'Z'; }, nullptr, nullptr, false,
-     [](Bytes b, Path p) { return win::decodeExe(b, p); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](Bytes b, Path p) { return win::decodeExe(b, p); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.exe;*.dll", ImportGroup::Executables},
     {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
      [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.ani", ImportGroup::Cursors},
     {kXcursor, "X11 cursor", {}, {"image/x-xcursor"}, "xcursor",
      [](FileHead h, std::uint64_t) { return isXcursor(h); }, nullptr, nullptr, false,
      [](Bytes b, Path) { return decodeXcursor(b); }, core::msg::kUnsupportedFile, {nullptr, xcursorFamily, kXcursorDialog, Command::SaveXcursor, SaveMenu::Cursor}, kNone, kFile, "--xcursor", "-cursor", {}, nullptr},
     {kBinHex, "BinHex", {".hqx"}, {"application/mac-binhex40"}, "resourcefork", nullptr, mac::isBinHex, never, false,
-     mac::decodeBinHexFile, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     mac::decodeBinHexFile, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.hqx", ImportGroup::Resources},
     {kSvg, "SVG", {".svg", ".svgz"}, {"image/svg+xml"}, "svg", nullptr, looksLikeSvg,
-     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, core::msg::kUnsupportedFile, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, core::msg::kUnsupportedFile, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.svg;*.svgz", ImportGroup::Drawings},
     {kUnknown, "iconset folder", {}, {}, "iconsetwrite", nullptr, nullptr, nullptr, false, nullptr, 0,
      {iconsetSource, iconset, {7231, 7232, 7233, 0}, Command::SaveIconset, SaveMenu::Family}, kNone, Target::Folder, "--iconset",
      ".iconset", {}, nullptr},
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
-     [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco, SaveMenu::Family}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco, SaveMenu::SlotWindows}, kFile, "--ico", ".ico", {}, nullptr},
+     [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco, SaveMenu::Family}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco, SaveMenu::SlotWindows}, kFile, "--ico", ".ico", {}, nullptr, "*.ico", ImportGroup::Icons},
     {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
-     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {nullptr, cursorFamily, kCursorDialog, Command::SaveCursor, SaveMenu::Cursor}, kNone, kFile, "--cur", ".cur", {}, nullptr},
-    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, formats::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp, SaveMenu::SlotPicture}, kFile, "--bmp", ".bmp", {}, nullptr},
-    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, formats::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg, SaveMenu::SlotPicture}, kFile, "--jpeg", ".jpg", {}, nullptr},
+     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {nullptr, cursorFamily, kCursorDialog, Command::SaveCursor, SaveMenu::Cursor}, kNone, kFile, "--cur", ".cur", {}, nullptr, "*.cur", ImportGroup::Cursors},
+    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, formats::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp, SaveMenu::SlotPicture}, kFile, "--bmp", ".bmp", {}, nullptr, "*.bmp", ImportGroup::Icons},
+    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, formats::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg, SaveMenu::SlotPicture}, kFile, "--jpeg", ".jpg", {}, nullptr, "*.jpg;*.jpeg", ImportGroup::Pictures},
     {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
-     nullptr, false, formats::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng, SaveMenu::SlotPicture}, kFile, "--png", ".png", {}, nullptr},
+     nullptr, false, formats::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng, SaveMenu::SlotPicture}, kFile, "--png", ".png", {}, nullptr, "*.png", ImportGroup::Pictures},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,
-     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
+     mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.rsrc", ImportGroup::Resources},
     // Written only.
     {kUnknown, "MacBinary, icns in the resource fork", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, resourceFork, {6424, 6426, 6425, 0}, Command::SaveResourceFork, SaveMenu::MacIcon}, kNone, kFile, "--macbinary-resource",
@@ -193,6 +193,22 @@ constexpr FileFormat kFormats[] = {
 }  // namespace
 
 std::span<const FileFormat> fileFormats() { return kFormats; }
+
+std::string importFilter(core::Language language) {
+  // The names of the groups, in ImportGroup's order.
+  constexpr int kGroupNames[] = {0, 7599, 7600, 7601, 7602, 7407, 7603};
+  std::string every, groups;
+  for (int group = 1; group < static_cast<int>(std::size(kGroupNames)); ++group) {
+    std::string patterns;
+    for (const FileFormat& format : kFormats)
+      if (static_cast<int>(format.importGroup) == group)
+        patterns += (patterns.empty() ? "" : ";") + std::string(format.importPatterns);
+    if (patterns.empty()) continue;
+    every += (every.empty() ? "" : ";") + patterns;
+    groups += core::loadLocalString(kGroupNames[group], language) + "|" + patterns + "|";
+  }
+  return core::loadLocalString(7598, language) + "|" + every + "|" + groups + core::loadLocalString(7604, language) + "|*.*";
+}
 
 const FileFormat* formatOfKind(int kind) {
   const auto* f = std::find_if(std::begin(kFormats), std::end(kFormats),

@@ -74,6 +74,9 @@ struct Encoder {
   explicit operator bool() const { return encode != nullptr; }
 };
 
+// The groups of the import dialog's filter, in its order after "All Supported Files".
+enum class ImportGroup { None, Icons, Resources, Pictures, Executables, Drawings, Cursors };
+
 // What a written kind makes at its path: one file, a folder of files, or a tree of folders.
 enum class Target { File, Folder, Tree };
 
@@ -103,10 +106,15 @@ struct FileFormat {
   std::string_view initialName;  // the save dialog's proposed name; empty: the pattern's
   // The path written for the one chosen (".bin" in place of ".icns"); nullptr: it.
   std::string (*finalPath)(std::string chosen);
+  // Its patterns in the import dialog's filter ("*.exe;*.dll"), and their group there.
+  std::string_view importPatterns = {};
+  ImportGroup importGroup = ImportGroup::None;
   bool readable() const { return decode != nullptr; }
 };
 
 std::span<const FileFormat> fileFormats();
+// The import dialog's filter: every pattern of the table, then each group's, then every file.
+std::string importFilter(core::Language language);
 // The row read for a kind, or none.
 const FileFormat* formatOfKind(int kind);
 // The row of a vexilo-convert option, or none.

@@ -141,8 +141,8 @@ void openIconFile(core::CommandContext& ctx, const std::string& path) {
 }
 
 std::optional<std::string> askFileToImport(core::CommandContext& ctx) {
-  core::FileDialogRequest dialog = core::dialogFromStrings(ctx.language, 6420, 6419, 6425, 6421);
-  dialog.filter = withSvgFilter(dialog.filter, ctx.language);
+  core::FileDialogRequest dialog = core::dialogFromStrings(ctx.language, 6420, 0, 6425, 6421);
+  dialog.filter = importFilter(ctx.language);
   if (ctx.settings) dialog.initialDirectory = ctx.settings->readLastDir(std::string());
   std::optional<std::string> path = ctx.prompter.askOpenPath(dialog);
   if (!path || path->empty()) return std::nullopt;

@@ -266,15 +266,6 @@ bool hasSvgExtension(std::string_view path) {
   return extension == ".svg" || extension == ".svgz";
 }
 
-std::string withSvgFilter(std::string filter, core::Language language) {
-  std::vector<std::size_t> bars;
-  for (std::size_t at = filter.find('|'); at != std::string::npos; at = filter.find('|', at + 1)) bars.push_back(at);
-  if (bars.size() < 3) return filter;
-  filter.insert(bars[bars.size() - 2] + 1, core::loadLocalString(core::msg::kSvgFilter, language) + "|");
-  filter.insert(bars[1], ";*.svg;*.svgz");
-  return filter;
-}
-
 std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {
   std::string text;
   if (isGzip(bytes)) {

@@ -31,10 +31,6 @@ bool looksLikeSvg(core::Bytes bytes);
 // Whether the path ends in .svg or .svgz (any case).
 bool hasSvgExtension(std::string_view path);
 
-// An open dialog's filter ("Name|patterns|Name|patterns...") with SVG drawings added to its
-// first list of patterns and as a pair of their own (string kSvgFilter) before its last pair.
-std::string withSvgFilter(std::string filter, core::Language language);
-
 class SvgDrawing {
  public:
   // The drawing, or nothing when the document is refused (not SVG, damaged, over a limit, an

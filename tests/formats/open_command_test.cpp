@@ -33,8 +33,9 @@ TEST(OpenCommand, ExtensionsAreLowerCasedAndMatchedAsPrefixes) {
 }
 
 // The desktop entry offers to open exactly the MIME types of the kinds read, the MIME definitions
-// define only those, and the manual has a row for each kind read or written in both languages.
-TEST(OpenCommand, DesktopEntryAndManualNameEveryFileKind) {
+// define only those, the import dialog's first filter shows every extension read, and the manual
+// has a row for each kind read or written in both languages.
+TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
   const auto text = [](const char* path) {
     const auto bytes = test::readFile(std::filesystem::path(VEXILO_SOURCE_DIR) / path);
     return std::string(bytes.begin(), bytes.end());
@@ -44,9 +45,21 @@ TEST(OpenCommand, DesktopEntryAndManualNameEveryFileKind) {
   std::set<std::string> offered, read;
   std::istringstream list(desktop.substr(at, desktop.find('\n', at) - at));
   for (std::string type; std::getline(list, type, ';');) offered.insert(type);
+  std::vector<std::string> filters;  // "All Supported Files" in each language: ";*.ico;...;"
+  for (core::Language language : {core::Language::English, core::Language::French}) {
+    const std::string filter = formats::importFilter(language);
+    const auto from = filter.find('|') + 1;
+    filters.push_back(";" + filter.substr(from, filter.find('|', from) - from) + ";");
+    EXPECT_TRUE(filter.ends_with("|*.*")) << filter;
+  }
   for (const formats::FileFormat& f : formats::fileFormats()) {
     for (std::string_view type : f.mimeTypes)
       if (!type.empty()) read.insert(std::string(type));
+    for (std::string_view extension : f.extensions) {
+      if (extension.empty()) continue;
+      for (const std::string& every : filters)
+        EXPECT_NE(every.find(";*" + std::string(extension) + ";"), std::string::npos) << every;
+    }
     for (const char* page : {"help/en/file-kinds.html", "help/fr/file-kinds.html"})
       EXPECT_NE(text(page).find("id=\"" + std::string(f.manualAnchor) + "\""), std::string::npos) << page << " " << f.name;
   }
@@ -162,6 +175,7 @@ TEST_F(OpenFiles, ImportDialogStartsInTheLastFolderAndStoresTheNewOne) {
   EXPECT_EQ(prompter.openDialogs[0].initialDirectory, "/icons/old/");
   EXPECT_EQ(prompter.openDialogs[0].title, "Opening an Icon File");
   EXPECT_EQ(prompter.openDialogs[0].initialName, "*.ico;*.bmp;*.icns");
+  EXPECT_EQ(prompter.openDialogs[0].filter, formats::importFilter(core::Language::English));
   EXPECT_EQ(formats::askFileToImport(ctx), "/icons/new/b.icns");
   EXPECT_EQ(settings.readLastDir(""), "/icons/new/");
 }

@@ -181,10 +181,3 @@ TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
   EXPECT_EQ(formats::pictureAtSize(board, 20, &*drawing), drawing->render(20));
   EXPECT_EQ(formats::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
 }
-
-TEST_F(Svg, TheImportDialogOffersDrawings) {
-  formats::askFileToImport(ctx);
-  const std::string& filter = prompter.openDialogs.at(0).filter;
-  EXPECT_NE(filter.find("*.dll;*.svg;*.svgz|Icon Files|"), std::string::npos) << filter;
-  EXPECT_TRUE(filter.ends_with("|Executables|*.exe;*.dll|SVG Drawings|*.svg;*.svgz|All Files|*.*")) << filter;
-}
