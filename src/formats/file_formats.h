@@ -57,15 +57,28 @@ struct Encoded {
   static Encoded file(std::string path, core::ByteBuffer bytes) { return {Files, {{std::move(path), std::move(bytes)}}, {}, 0, {}, {}}; }
 };
 
+// An encoder: `run` makes the bytes and leaves the board alone; `prepare` (nullptr: none) is what
+// saving with it does to the board first, run by the save flow alone: the pictures a Macintosh
+// or Windows icon file is written from are widened to 32 bits (an empty one written white), the
+// custom icon's ICN# mask drawn into im32, as the window shows them after the save. `run` gives
+// the same bytes whether or not the board was prepared.
+struct Encode {
+  using Run = Encoded (*)(const core::IconSet& board, const EncodeRequest& request);
+  using Prepare = void (*)(core::IconSet& board, const EncodeRequest& request);
+  constexpr Encode(Run encoder = nullptr, Prepare preparation = nullptr) : run(encoder), prepare(preparation) {}
+  Run run;
+  Prepare prepare;
+};
+
 // One way of writing a kind: a test before the save dialog (nullptr: none), the encoder run once
 // the file is chosen, the dialog's strings (title, filter, extension, pattern; 0: a plain dialog)
 // and the menu item that runs it (Command::None: the command line's only).
 struct Encoder {
   Encoded (*check)(const core::IconSet& board, const EncodeRequest& request);
-  Encoded (*encode)(core::IconSet& board, const EncodeRequest& request);
+  Encode encode;
   std::array<int, 4> dialog;
   std::optional<core::Command> command;
-  explicit operator bool() const { return encode != nullptr; }
+  explicit operator bool() const { return encode.run != nullptr; }
 };
 
 // What a written kind makes at its path: one file, a folder of files, or a tree of folders.
