@@ -14,7 +14,7 @@ enum class Command {
   FileMenu, EditMenu, OptionsMenu, HelpMenu,
   // File.
   NewFamily, Import, SaveMenu, SaveMacIconMenu, SaveDataFork, SaveResourceFork, SaveBothForks,
-  SaveIconset, SaveFamilyAsIco, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
+  SaveIconset, SaveFamilyAsIco, SaveXcursor, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
   Reopen4, Reopen5, Quit,
   // Edit.
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
@@ -55,6 +55,8 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::SaveBothForks, "SaveBothForks", 6514, 0},
     {Command::SaveIconset, "SaveIconset", 7230, 0},
     {Command::SaveFamilyAsIco, "SaveFamilyAsIco", 6511, 0},
+    {Command::SaveXcursor, "SaveXcursor", 7591, 0},
+    {Command::SaveCursor, "SaveCursor", 7590, 0},
     {Command::PrinterSetup, "PrinterSetup", 6505, 6605},
     {Command::Print, "Print", 6504, 6604},
     {Command::ReopenMenu, "ReopenMenu", 6506, 6606},

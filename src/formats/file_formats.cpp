@@ -152,15 +152,18 @@ std::string binPath(std::string path) {
 
 constexpr std::array<int, 4> kIcnsDialog = {6435, 6436, 6437, 6438};
 constexpr std::array<int, 4> kIcoDialog = {6423, 6440, 6418, 6439};
+constexpr std::array<int, 4> kCursorDialog = {7592, 7593, 7594, 7595};
+constexpr std::array<int, 4> kXcursorDialog = {7596, 7597, 0, 0};
 constexpr std::array<int, 4> kNoDialog = {};
 constexpr Encoder kNone{};
 constexpr auto kFile = Target::File;
 
-// In the order of recognition: the first whose test holds reads the file.
+// In the order of recognition: the first whose test holds reads the file (rows written only are
+// skipped). The window's menus list their items in this order too.
 constexpr FileFormat kFormats[] = {
     {kIcns, "icns", {".icns"}, {"image/x-icns"}, "icns",
      [](FileHead h, std::uint64_t) { return std::equal(h.begin(), h.begin() + 4, "icns"); }, nullptr, never, false,
-     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns}, kFile, "--icns", ".icns", {}, nullptr},
+     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork, SaveMenu::MacIcon}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns, SaveMenu::SlotMac}, kFile, "--icns", ".icns", {}, nullptr},
     {kAppleSingle, "AppleSingle", {}, {"application/applefile"}, "resourcefork",
      [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kAppleDouble, "AppleDouble", {}, {"multipart/appledouble"}, "resourcefork",
@@ -170,42 +173,42 @@ constexpr FileFormat kFormats[] = {
     {kExecutable, "Windows program", {}, {"application/x-ms-dos-executable"}, "exe",
      [](FileHead h, std::uint64_t) { return h[0] == 'M' && h[1] == 'Z'; }, nullptr, nullptr, false,
      [](Bytes b, Path p) { return win::decodeExe(b, p); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
-    {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
-     nullptr, false, formats::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng}, kFile, "--png", ".png", {}, nullptr},
     {kAnimatedCursor, "Windows animated cursor", {".ani"}, {"application/x-navi-animation"}, "ico",
      [](FileHead h, std::uint64_t) { return win::isAnimatedCursor(h); }, nullptr, nullptr, false,
      [](Bytes b, Path) { return win::decodeAnimatedCursor(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kXcursor, "X11 cursor", {}, {"image/x-xcursor"}, "xcursor",
      [](FileHead h, std::uint64_t) { return isXcursor(h); }, nullptr, nullptr, false,
-     [](Bytes b, Path) { return decodeXcursor(b); }, core::msg::kUnsupportedFile, {nullptr, xcursorFamily, kNoDialog, {}}, kNone, kFile, "--xcursor", "-cursor", {}, nullptr},
+     [](Bytes b, Path) { return decodeXcursor(b); }, core::msg::kUnsupportedFile, {nullptr, xcursorFamily, kXcursorDialog, Command::SaveXcursor, SaveMenu::Cursor}, kNone, kFile, "--xcursor", "-cursor", {}, nullptr},
     {kBinHex, "BinHex", {".hqx"}, {"application/mac-binhex40"}, "resourcefork", nullptr, mac::isBinHex, never, false,
      mac::decodeBinHexFile, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kSvg, "SVG", {".svg", ".svgz"}, {"image/svg+xml"}, "svg", nullptr, looksLikeSvg,
      [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, core::msg::kUnsupportedFile, kNone, kNone, kFile, {}, {}, {}, nullptr},
+    {kUnknown, "iconset folder", {}, {}, "iconsetwrite", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {iconsetSource, iconset, {7231, 7232, 7233, 0}, Command::SaveIconset, SaveMenu::Family}, kNone, Target::Folder, "--iconset",
+     ".iconset", {}, nullptr},
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
-     [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco}, kFile, "--ico", ".ico", {}, nullptr},
+     [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco, SaveMenu::Family}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco, SaveMenu::SlotWindows}, kFile, "--ico", ".ico", {}, nullptr},
     {kCursor, "Windows cursor", {".cur"}, {"image/x-win-bitmap"}, "ico", nullptr, nullptr,
-     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {nullptr, cursorFamily, kNoDialog, {}}, kNone, kFile, "--cur", ".cur", {}, nullptr},
-    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, formats::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp}, kFile, "--bmp", ".bmp", {}, nullptr},
-    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, formats::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg}, kFile, "--jpeg", ".jpg", {}, nullptr},
+     [](Bytes b, Path) { return win::hasIcoHeader(b); }, false, [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {nullptr, cursorFamily, kCursorDialog, Command::SaveCursor, SaveMenu::Cursor}, kNone, kFile, "--cur", ".cur", {}, nullptr},
+    {kBmp, "BMP", {".bmp"}, {"image/bmp"}, "bmp", nullptr, nullptr, nullptr, false, formats::decodeBmpImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, bmpSlot, {6431, 6432, 6433, 6434}, Command::SaveSlotAsBmp, SaveMenu::SlotPicture}, kFile, "--bmp", ".bmp", {}, nullptr},
+    {kJpeg, "JPEG", {".jpg", ".jpeg"}, {"image/jpeg"}, "jpeg", nullptr, nullptr, nullptr, false, formats::decodeJpegImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, jpegSlot, {6427, 6428, 6429, 6430}, Command::SaveSlotAsJpeg, SaveMenu::SlotPicture}, kFile, "--jpeg", ".jpg", {}, nullptr},
+    {kPng, "PNG", {".png"}, {"image/png"}, "png", [](FileHead h, std::uint64_t) { return core::isPng(h); }, nullptr,
+     nullptr, false, formats::decodePngImport, core::msg::kUnsupportedFile, kNone, {slotHoldsPicture, pngSlot, {6447, 6448, 6449, 6450}, Command::SaveSlotAsPng, SaveMenu::SlotPicture}, kFile, "--png", ".png", {}, nullptr},
     {kResourceFork, "resource fork", {}, {"application/x-mac-resource-fork"}, "resourcefork", nullptr,
      mac::isResourceFork, nullptr, true, [](Bytes b, Path) { return mac::decodeResourceFork(b); }, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     // Written only.
     {kUnknown, "MacBinary, icns in the resource fork", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
-     {nullptr, resourceFork, {6424, 6426, 6425, 0}, Command::SaveResourceFork}, kNone, kFile, "--macbinary-resource",
+     {nullptr, resourceFork, {6424, 6426, 6425, 0}, Command::SaveResourceFork, SaveMenu::MacIcon}, kNone, kFile, "--macbinary-resource",
      "-rsrc.bin", "*.bin", nullptr},
     {kUnknown, "MacBinary, icns in both forks", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
-     {nullptr, bothForks, {6442, 6426, 6425, 0}, Command::SaveBothForks}, kNone, kFile, "--macbinary-both", ".bin",
+     {nullptr, bothForks, {6442, 6426, 6425, 0}, Command::SaveBothForks, SaveMenu::MacIcon}, kNone, kFile, "--macbinary-both", ".bin",
      "*.bin", nullptr},
     {kUnknown, "MacBinary, one icns resource", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0, kNone,
-     {slotHasIcnsSize, slotResource, {6441, 6436, 6437, 6438}, Command::SaveSlotAsResource}, kFile, {}, {}, {}, binPath},
+     {slotHasIcnsSize, slotResource, {6441, 6436, 6437, 6438}, Command::SaveSlotAsResource, SaveMenu::SlotMac}, kFile, {}, {}, {}, binPath},
     {kUnknown, "custom icon", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
-     {nullptr, customIcon, {6443, 6444, 6445, 6446}, Command::SaveCustomIcon}, kNone, kFile, "--custom-icon",
+     {nullptr, customIcon, {6443, 6444, 6445, 6446}, Command::SaveCustomIcon, SaveMenu::SlotMac}, kNone, kFile, "--custom-icon",
      "-custom.bin", {}, nullptr},
-    {kUnknown, "iconset folder", {}, {}, "iconsetwrite", nullptr, nullptr, nullptr, false, nullptr, 0,
-     {iconsetSource, iconset, {7231, 7232, 7233, 0}, Command::SaveIconset}, kNone, Target::Folder, "--iconset",
-     ".iconset", {}, nullptr},
     {kUnknown, "icon theme folder", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, hicolor, kNoDialog, {}}, kNone, Target::Tree, "--hicolor", "-hicolor", {}, nullptr},  // <size>/apps/<--name>.png
     {kUnknown, "cursor theme folder", {}, {}, "xcursortheme", nullptr, nullptr, nullptr, false, nullptr, 0,

@@ -70,14 +70,20 @@ struct Encode {
   Prepare prepare;
 };
 
+// Where an encoder's item sits in the window's menus: File > Save > Macintosh Icon; File > Save, the
+// family's files then its cursors; the pop-up's Save Image As, pictures, Macintosh files, Windows
+// files. Groups of one menu are separated, in this order; in each, the rows in table order.
+enum class SaveMenu { None, MacIcon, Family, Cursor, SlotPicture, SlotMac, SlotWindows };
+
 // One way of writing a kind: a test before the save dialog (nullptr: none), the encoder run once
-// the file is chosen, the dialog's strings (title, filter, extension, pattern; 0: a plain dialog)
-// and the menu item that runs it (Command::None: the command line's only).
+// the file is chosen, the dialog's strings (title, filter, extension, pattern; 0: a plain dialog),
+// the menu item that runs it (none: the command line's only) and where that item sits.
 struct Encoder {
   Encoded (*check)(const core::IconSet& board, const EncodeRequest& request);
   Encode encode;
   std::array<int, 4> dialog;
   std::optional<core::Command> command;
+  SaveMenu menu = SaveMenu::None;
   explicit operator bool() const { return encode.run != nullptr; }
 };
 

@@ -379,6 +379,15 @@ QMenu* MainWindow::addSubmenu(QMenu* menu, Command command) {
   return sub;
 }
 
+void MainWindow::addSaveItems(QMenu* menu, std::initializer_list<formats::SaveMenu> groups) {
+  for (formats::SaveMenu group : groups) {
+    if (!menu->isEmpty() && group != *groups.begin()) menu->addSeparator();
+    for (const formats::FileFormat& format : formats::fileFormats())
+      for (const formats::Encoder* encoder : {&format.family, &format.slot})
+        if (encoder->menu == group && encoder->command) addItem(menu, *encoder->command);
+  }
+}
+
 void MainWindow::buildMenus() {
   auto topMenu = [this](Command command) {
     auto* m = new QMenu(this);
@@ -393,12 +402,8 @@ void MainWindow::buildMenus() {
   addItem(file, Command::NewFamily);
   addItem(file, Command::Import)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   QMenu* save = addSubmenu(file, Command::SaveMenu);
-  QMenu* mac = addSubmenu(save, Command::SaveMacIconMenu);
-  addItem(mac, Command::SaveDataFork);
-  addItem(mac, Command::SaveResourceFork);
-  addItem(mac, Command::SaveBothForks);
-  addItem(save, Command::SaveIconset);
-  addItem(save, Command::SaveFamilyAsIco);
+  addSaveItems(addSubmenu(save, Command::SaveMacIconMenu), {formats::SaveMenu::MacIcon});
+  addSaveItems(save, {formats::SaveMenu::Family, formats::SaveMenu::Cursor});
   file->addSeparator();
   addItem(file, Command::PrinterSetup);
   addItem(file, Command::Print)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -480,15 +485,7 @@ void MainWindow::buildMenus() {
   addItem(premultiplication, Command::Demultiply);
   popup_->addSeparator();
   QMenu* saveImage = addSubmenu(popup_, Command::SaveImageMenu);
-  addItem(saveImage, Command::SaveSlotAsBmp);
-  addItem(saveImage, Command::SaveSlotAsJpeg);
-  addItem(saveImage, Command::SaveSlotAsPng);
-  saveImage->addSeparator();
-  addItem(saveImage, Command::SaveSlotAsIcns);
-  addItem(saveImage, Command::SaveSlotAsResource);
-  addItem(saveImage, Command::SaveCustomIcon);
-  saveImage->addSeparator();
-  addItem(saveImage, Command::SaveSlotAsIco);
+  addSaveItems(saveImage, {formats::SaveMenu::SlotPicture, formats::SaveMenu::SlotMac, formats::SaveMenu::SlotWindows});
   connect(saveImage, &QMenu::aboutToShow, this, &MainWindow::onSaveImageMenu);
   popup_->addSeparator();
   addItem(popup_, Command::CreateMask);

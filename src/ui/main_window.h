@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,6 +147,8 @@ class MainWindow : public QMainWindow {
   void buildImageTab(QTabWidget* pages, const char* tabName, const char* caption,
                      core::SlotId id, const QColor& panelColour);
   void buildMenus();
+  // The items of the format table's encoders placed in these groups of `menu`, separated.
+  void addSaveItems(QMenu* menu, std::initializer_list<formats::SaveMenu> groups);
   QAction* addItem(QMenu* menu, core::Command command);
   QMenu* addSubmenu(QMenu* menu, core::Command command);
   void startUp();

@@ -198,6 +198,7 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   const std::vector<std::pair<Command, std::string>> saves = {
       {Command::SaveDataFork, "family.icns"},   {Command::SaveResourceFork, "resource.bin"},
       {Command::SaveBothForks, "both.bin"},     {Command::SaveFamilyAsIco, "family.ico"},
+      {Command::SaveCursor, "family.cur"},      {Command::SaveXcursor, "family-cursor"},
       {Command::SaveSlotAsIcns, "slot32.icns"}, {Command::SaveSlotAsResource, "slot32"},
       {Command::SaveCustomIcon, "a&b.bin"},     {Command::SaveSlotAsIco, "slot32.ico"},
       {Command::SaveSlotAsBmp, "slot32.bmp"},   {Command::SaveSlotAsJpeg, "slot32.jpg"}};
@@ -205,8 +206,8 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   for (std::size_t i = 0; i < saves.size(); ++i) {
     auto [item, name] = saves[i];
     prompter.paths.push_back((dir / name).string());
-    choose(w, i < 4 ? Command::FileMenu : Command::SaveImageMenu, item,
-           i < 4 ? std::nullopt : std::optional(SlotId::ic32));
+    choose(w, i < 6 ? Command::FileMenu : Command::SaveImageMenu, item,
+           i < 6 ? std::nullopt : std::optional(SlotId::ic32));
     if (item == Command::SaveSlotAsResource) name += ".bin";
     EXPECT_EQ(w.iconBar()->toolTip(), QString("Saved %1 (%2 bytes)").arg(QString::fromStdString(name),
               QLocale(QLocale::English).toString(qulonglong(std::filesystem::file_size(dir / name)))));
@@ -219,7 +220,8 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   for (SlotId id : {SlotId::ic16, SlotId::ic32, SlotId::ic48, SlotId::ic128}) {
     EXPECT_EQ(family.slot(id).depth, 7) << core::slotName(id);
     EXPECT_EQ(meanDiff(family.slot(id), edited.slot(id)), 0) << core::slotName(id);
-    EXPECT_EQ(meanDiff(read.at("family.ico").slot(id), edited.slot(id)), 0) << core::slotName(id);
+    for (const std::string name : {"family.ico", "family.cur", "family-cursor"})  // X11's premultiplied
+      EXPECT_LE(meanDiff(read.at(name).slot(id), edited.slot(id)), name == "family-cursor" ? 1 : 0) << name << " " << core::slotName(id);
   }
   for (SlotId id : core::kBoardSlots)
     for (const char* name : {"resource.bin", "both.bin"})
