@@ -2,34 +2,15 @@
 
 #include <utility>
 
-#include "core/messages.h"
-#include "core/string_table.h"
-
 namespace vexilo::cli {
 
-namespace {
-
-// A message box text on one line: its line feeds become spaces.
 std::string oneLine(std::string text) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
   return text;
 }
 
-// A button caption without its accelerator mark ("&&" is a real "&").
-std::string caption(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') out += text[i];
-    else if (i + 1 < text.size() && text[i + 1] == '&') out += text[++i];
-  }
-  return out;
-}
-
-}  // namespace
-
-ConsolePrompter::ConsolePrompter(std::ostream& err, core::Language language, bool allowReplace)
-    : err_(err), language_(language), allowReplace_(allowReplace) {}
+ConsolePrompter::ConsolePrompter(std::ostream& err) : err_(err) {}
 
 ConsolePrompter::Record ConsolePrompter::take() { return std::exchange(record_, Record{}); }
 
@@ -40,12 +21,8 @@ void ConsolePrompter::showInfo(const std::string& text, core::MessageKind) {
   note(oneLine(text));
 }
 
-bool ConsolePrompter::askYesNo(const std::string& text) {
-  if (allowReplace_) return true;
-  ++record_.refusals;
-  note(oneLine(text) + " " + caption(core::loadLocalString(core::msg::kNoButton, language_)));
-  return false;
-}
+// Never asked: the tool answers for itself before anything would be replaced.
+bool ConsolePrompter::askYesNo(const std::string&) { return false; }
 
 std::optional<std::string> ConsolePrompter::askOpenPath(const core::FileDialogRequest&) {
   return std::nullopt;

@@ -1,6 +1,6 @@
 // The person at the screen, played from the command line: every message goes to standard error
-// on one line, and the overwrite question is answered Yes only when replacing files was allowed
-// (--force). No dialog is ever answered: the outputs name their files.
+// on one line. No question or dialog is ever answered: the outputs name their files, and the tool
+// decides itself whether one already there is replaced.
 #pragma once
 
 #include <optional>
@@ -11,15 +11,17 @@
 
 namespace vexilo::cli {
 
+// A message box text on one line: its line feeds become spaces.
+std::string oneLine(std::string text);
+
 class ConsolePrompter : public core::Prompter {
  public:
   // What happened since the last take().
   struct Record {
-    int messages = 0;     // information boxes shown
-    int refusals = 0;     // questions answered No
+    int messages = 0;  // information boxes shown
   };
 
-  ConsolePrompter(std::ostream& err, core::Language language, bool allowReplace);
+  explicit ConsolePrompter(std::ostream& err);
 
   Record take();
 
@@ -33,8 +35,6 @@ class ConsolePrompter : public core::Prompter {
 
  private:
   std::ostream& err_;
-  core::Language language_;
-  bool allowReplace_;
   Record record_;
 };
 

@@ -10,6 +10,8 @@
 #include "flows/command_context.h"
 #include "core/file_helpers.h"
 #include "core/file_io.h"
+#include "core/messages.h"
+#include "core/string_table.h"
 #include "codecs/png_codec.h"
 #include "flows/save_flow.h"
 #include "imageops/all_sizes.h"
@@ -25,11 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A button caption without its accelerator mark ("&&" is a real "&").
+std::string caption(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') out += text[i];
+    else if (i + 1 < text.size() && text[i + 1] == '&') out += text[++i];
+  }
+  return out;
+}
+
 class Run {
  public:
   Run(const Arguments& args, std::ostream& err)
       : args_(args),
-        prompter_(err, args.language, args.force),
+        prompter_(err),
         ctx_{board_, prompter_, args.language, nullptr, nullptr,
              core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr))), nullptr, true} {}
 
@@ -102,7 +114,9 @@ class Run {
     request.everySize = true;
     request.iconName = args_.iconName;
     const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
-    return save(output.path, [&] { return formats::saveWithFormat(ctx_, *output.format, encoder, request, false); });
+    return save(output.path, [&] {
+      return formats::saveWithFormat(ctx_, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
+    });
   }
 
  private:
@@ -114,9 +128,19 @@ class Run {
     if (bytes && (formats::hasSvgExtension(input) || formats::looksLikeSvg(*bytes))) drawing_ = formats::SvgDrawing::load(*bytes);
   }
 
+  // A file or folder already there is replaced only with --force; else the overwrite question is
+  // written with its answer No.
+  bool mayReplace(const std::string& path) {
+    if (args_.force) return true;
+    refused_ = true;
+    const std::string question = core::formatMessage(core::loadLocalString(core::msg::kOverwriteQuestion, args_.language), path);
+    prompter_.note(oneLine(question) + " " + caption(core::loadLocalString(core::msg::kNoButton, args_.language)));
+    return false;
+  }
+
   // A file of the dump, replaced only with --force as every output is.
   core::Outcome writeFile(const std::string& path, core::Bytes bytes) {
-    if (core::fileExists(path) && !core::askOverwrite(prompter_, args_.language, path)) return core::Outcome::Cancelled;
+    if (core::fileExists(path) && !mayReplace(path)) return core::Outcome::Cancelled;
     return core::writeOutput(ctx_, path, bytes);
   }
 
@@ -124,12 +148,13 @@ class Run {
   template <class Write>
   bool save(const std::string& path, const Write& write) {
     prompter_.take();
+    refused_ = false;
     core::Outcome outcome = core::Outcome::Refused;
     if constexpr (!std::is_null_pointer_v<Write>) outcome = write();
     const ConsolePrompter::Record record = prompter_.take();
     if (outcome == core::Outcome::Written) return true;
     // A command that stops without a word (a slot without a picture or of the wrong kind).
-    if (record.refusals == 0 && record.messages == 0)
+    if (!refused_ && record.messages == 0)
       prompter_.note(args_.language == core::Language::French ? path + " : rien n'a été écrit." : path + ": nothing was written.");
     return false;
   }
@@ -137,6 +162,7 @@ class Run {
   const Arguments& args_;
   core::IconSet board_;
   ConsolePrompter prompter_;
+  bool refused_ = false;  // a file or folder there was not replaced
   core::CommandContext ctx_;
   std::optional<formats::SvgDrawing> drawing_;
 };

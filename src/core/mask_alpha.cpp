@@ -30,14 +30,15 @@ std::optional<SlotId> maskSourceOf(const IconSet& board, SlotId colour) {
   return std::nullopt;
 }
 
-Bitmap pictureWithMaskAlpha(const IconSet& board, SlotId colour) {
+Bitmap pictureWithMaskAlpha(const IconSet& board, SlotId colour, bool maskAs32) {
   Bitmap pixels = board.controlPicture32(colour);
   const Slot& slot = board.slot(colour);
   if (slot.picture && hasOwnAlpha(*slot.picture)) return pixels;
   std::vector<std::uint8_t> alpha(static_cast<std::size_t>(pixels.width()) * pixels.height(), 255);
   if (const auto maskId = maskSourceOf(board, colour)) {
     const Slot& mask = board.slot(*maskId);
-    const bool blackIsOpaque = maskBlackIsOpaque(mask);
+    const bool blackIsOpaque =
+        maskAs32 ? mask.depth == depthOrdinal(PixelFormat::Bits1) : maskBlackIsOpaque(mask);
     const int w = std::min(pixels.width(), mask.picture->width());
     const int h = std::min(pixels.height(), mask.picture->height());
     for (int y = 0; y < h; ++y)

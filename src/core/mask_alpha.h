@@ -25,7 +25,9 @@ std::optional<SlotId> maskSourceOf(const IconSet& board, SlotId colour);
 
 // controlPicture32 of a slot with the alpha it is known by: its own when it has one; else that
 // of its mask source (a 1-bit mask 0 or 255, white transparent; a grey mask its levels), unless
-// that would make every pixel transparent; else opaque. The colour bytes stay as stored.
-Bitmap pictureWithMaskAlpha(const IconSet& board, SlotId colour);
+// that would make every pixel transparent; else opaque. The colour bytes stay as stored. With
+// `maskAs32`, the mask is read as the 32-bit picture it becomes once a writer widened it: black
+// opaque only when recorded as a 1-bit mask.
+Bitmap pictureWithMaskAlpha(const IconSet& board, SlotId colour, bool maskAs32 = false);
 
 }  // namespace vexilo::core

@@ -67,20 +67,20 @@ Encoded iconsetSource(const IconSet& b, const Request&) {
 }
 
 // Encoders.
-Encoded icnsFamily(IconSet& b, const Request& r) {
+Encoded encodeIcnsFamily(const IconSet& b, const Request& r) {
   core::ByteBuffer icns = mac::writeIcnsFamily(b);
   return fileOr(r, icns.size() > 8 ? std::optional(std::move(icns)) : std::nullopt);  // an element at least
 }
-Encoded icnsSlot(IconSet& b, const Request& r) {
+Encoded encodeIcnsSlot(const IconSet& b, const Request& r) {
   return b.slot(r.slot).filled() ? fileOr(r, mac::writeSlotIcns(b, r.slot)) : Encoded::refused(kEmptyOutput);
 }
-Encoded resourceFork(IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, false, macDate(r))); }
-Encoded bothForks(IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, true, macDate(r))); }
-Encoded slotResource(IconSet& b, const Request& r) { return fileOr(r, mac::slotMacBinary(b, r.slot, macDate(r)), 0); }
-Encoded customIcon(IconSet& b, const Request& r) {
+Encoded encodeResourceFork(const IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, false, macDate(r))); }
+Encoded encodeBothForks(const IconSet& b, const Request& r) { return fileOr(r, mac::familyMacBinary(b, true, macDate(r))); }
+Encoded encodeSlotResource(const IconSet& b, const Request& r) { return fileOr(r, mac::slotMacBinary(b, r.slot, macDate(r)), 0); }
+Encoded encodeCustomIcon(const IconSet& b, const Request& r) {
   return fileOr(r, mac::customIconMacBinary(b, macDate(r)), core::msg::kNoCustomIconPicture);
 }
-Encoded icoFamily(IconSet& b, const Request& r) {
+Encoded encodeIcoFamily(const IconSet& b, const Request& r) {
   if (!r.sizes.empty()) return icoOfSizes(b, r.sizes, r.drawing, r.everySize, r.path);
   core::ByteBuffer bytes = win::writeIcoFamily(b);
   if (win::icoEntryCount(bytes)) return Encoded::file(r.path, std::move(bytes));
@@ -91,30 +91,55 @@ Encoded icoFamily(IconSet& b, const Request& r) {
     return Encoded::refused(r.commandLine ? 7501 : 7500, r.path);
   return Encoded::refused(kEmptyOutput);
 }
-Encoded icoSlot(IconSet& b, const Request& r) {
+Encoded encodeIcoSlot(const IconSet& b, const Request& r) {
   return b.slot(r.slot).filled() ? fileOr(r, win::writeIcoImage(b, r.slot)) : Encoded::refused(kEmptyOutput);
 }
-Encoded cursorFamily(IconSet& b, const Request& r) {
+Encoded encodeCursorFamily(const IconSet& b, const Request& r) {
   core::ByteBuffer cur = cursorFile(b, r.sizes, r.drawing);
   return win::icoEntryCount(cur) ? Encoded::file(r.path, std::move(cur)) : Encoded::refused(kEmptyOutput);
 }
-Encoded xcursorFamily(IconSet& b, const Request& r) {
+Encoded xcursorFamily(const IconSet& b, const Request& r) {
   const std::vector<CursorImage> images = cursorImagesOf(b, r.drawing);
   return images.empty() ? Encoded::refused(kEmptyOutput) : Encoded::file(r.path, encodeXcursor(images));
 }
+// What saving leaves on the board (see Encode): the pictures the Macintosh and Windows icon
+// files were written from, widened to 32 bits.
+void prepareIcns(IconSet& b, const Request&) { mac::prepareIcnsFamily(b); }
+void prepareIcnsSlot(IconSet& b, const Request& r) {
+  if (b.slot(r.slot).filled()) mac::prepareSlotIcns(b, r.slot);
+}
+void prepareSlotResource(IconSet& b, const Request& r) { mac::prepareSlotIcns(b, r.slot); }
+void prepareCustomIcon(IconSet& b, const Request&) { mac::prepareCustomIcon(b); }
+void prepareIcoFamily(IconSet& b, const Request& r) {
+  if (r.sizes.empty()) win::widenIcoSlots(b, win::icoFamilySlots(b));
+}
+void prepareIcoSlot(IconSet& b, const Request& r) {
+  if (b.slot(r.slot).filled()) win::widenIcoSlots(b, {&r.slot, 1});
+}
+
+constexpr Encode icnsFamily{encodeIcnsFamily, prepareIcns};
+constexpr Encode icnsSlot{encodeIcnsSlot, prepareIcnsSlot};
+constexpr Encode resourceFork{encodeResourceFork, prepareIcns};
+constexpr Encode bothForks{encodeBothForks, prepareIcns};
+constexpr Encode slotResource{encodeSlotResource, prepareSlotResource};
+constexpr Encode customIcon{encodeCustomIcon, prepareCustomIcon};
+constexpr Encode icoFamily{encodeIcoFamily, prepareIcoFamily};
+constexpr Encode icoSlot{encodeIcoSlot, prepareIcoSlot};
+constexpr Encode cursorFamily{encodeCursorFamily, prepareIcoFamily};
+
 // An encoder that fails writes nothing, and the file already there stays as it was.
-Encoded bmpSlot(IconSet& b, const Request& r) { return Encoded::file(r.path, core::encodeBmp(*b.slot(r.slot).picture)); }
-Encoded jpegSlot(IconSet& b, const Request& r) {
+Encoded bmpSlot(const IconSet& b, const Request& r) { return Encoded::file(r.path, core::encodeBmp(*b.slot(r.slot).picture)); }
+Encoded jpegSlot(const IconSet& b, const Request& r) {
   auto bytes = formats::encodeJpeg(*b.slot(r.slot).picture);
   return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
 }
-Encoded pngSlot(IconSet& b, const Request& r) {
+Encoded pngSlot(const IconSet& b, const Request& r) {
   auto bytes = formats::encodeSlotPng(b, r.slot);
   return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
 }
-Encoded iconset(IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
-Encoded hicolor(IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
-Encoded xcursorTheme(IconSet& b, const Request& r) { return xcursorThemeFiles(b, r.path, r.iconName, r.drawing); }
+Encoded iconset(const IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
+Encoded hicolor(const IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
+Encoded xcursorTheme(const IconSet& b, const Request& r) { return xcursorThemeFiles(b, r.path, r.iconName, r.drawing); }
 
 // Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
 std::string binPath(std::string path) {

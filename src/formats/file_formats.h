@@ -57,6 +57,19 @@ struct Encoded {
   static Encoded file(std::string path, core::ByteBuffer bytes) { return {Files, {{std::move(path), std::move(bytes)}}, {}, 0, {}, {}}; }
 };
 
+// An encoder: `run` makes the bytes and leaves the board alone; `prepare` (nullptr: none) is what
+// saving with it does to the board first, run by the save flow alone: the pictures a Macintosh
+// or Windows icon file is written from are widened to 32 bits (an empty one written white), the
+// custom icon's ICN# mask drawn into im32, as the window shows them after the save. `run` gives
+// the same bytes whether or not the board was prepared.
+struct Encode {
+  using Run = Encoded (*)(const core::IconSet& board, const EncodeRequest& request);
+  using Prepare = void (*)(core::IconSet& board, const EncodeRequest& request);
+  constexpr Encode(Run encoder = nullptr, Prepare preparation = nullptr) : run(encoder), prepare(preparation) {}
+  Run run;
+  Prepare prepare;
+};
+
 // Where an encoder's item sits in the window's menus: File > Save > Macintosh Icon; File > Save, the
 // family's files then its cursors; the pop-up's Save Image As, pictures, Macintosh files, Windows
 // files. Groups of one menu are separated, in this order; in each, the rows in table order.
@@ -67,11 +80,11 @@ enum class SaveMenu { None, MacIcon, Family, Cursor, SlotPicture, SlotMac, SlotW
 // the menu item that runs it (none: the command line's only) and where that item sits.
 struct Encoder {
   Encoded (*check)(const core::IconSet& board, const EncodeRequest& request);
-  Encoded (*encode)(core::IconSet& board, const EncodeRequest& request);
+  Encode encode;
   std::array<int, 4> dialog;
   std::optional<core::Command> command;
   SaveMenu menu = SaveMenu::None;
-  explicit operator bool() const { return encode != nullptr; }
+  explicit operator bool() const { return encode.run != nullptr; }
 };
 
 // The groups of the import dialog's filter, in its order after "All Supported Files".

@@ -24,22 +24,36 @@ core::Outcome refuse(core::CommandContext& ctx, const Encoded& encoded) {
   return core::Outcome::Refused;
 }
 
-// A folder's or a tree's files: one question before any is replaced, then each written.
-core::Outcome writeFiles(core::CommandContext& ctx, Target target, const std::string& path, const Encoded& encoded) {
+// What writing would replace: a file there, a folder holding any of the files (or stale ones), a
+// tree's first file there; nothing when nothing would be.
+std::optional<std::string> replacedBy(Target target, const std::string& path, const Encoded& encoded) {
   std::error_code ec;
-  if (target == Target::Folder && fs::is_directory(path, ec)) {
-    const auto there = [](const auto& p) { return present(p); };
-    const bool holds = std::any_of(encoded.files.begin(), encoded.files.end(), [&](const OutputFile& f) { return there(f.path); }) ||
-                       std::any_of(encoded.stale.begin(), encoded.stale.end(), there);
-    if (holds && !core::askOverwrite(ctx.prompter, ctx.language, path)) return core::Outcome::Cancelled;
-  } else if (target == Target::Folder && (!fs::create_directory(path, ec) || ec)) {
+  const auto there = [](const auto& p) { return present(p); };
+  switch (target) {
+    case Target::File:
+      if (core::fileExists(path)) return path;
+      break;
+    case Target::Folder:
+      if (fs::is_directory(path, ec) &&
+          (std::any_of(encoded.files.begin(), encoded.files.end(), [&](const OutputFile& f) { return there(f.path); }) ||
+           std::any_of(encoded.stale.begin(), encoded.stale.end(), there)))
+        return path;
+      break;
+    case Target::Tree:
+      for (const OutputFile& f : encoded.files)
+        if (present(f.path)) return f.path;
+      break;
+  }
+  return std::nullopt;
+}
+
+// The files written, replacing what is there.
+core::Outcome writeEncoded(core::CommandContext& ctx, Target target, const std::string& path, const Encoded& encoded) {
+  if (target == Target::File) return core::writeOutput(ctx, path, encoded.files.at(0).bytes);
+  std::error_code ec;
+  if (target == Target::Folder && !fs::is_directory(path, ec) && (!fs::create_directory(path, ec) || ec)) {
     core::showFileError(ctx.prompter, ctx.language, path);
     return core::Outcome::Failed;
-  }
-  if (target == Target::Tree) {
-    const auto first = std::find_if(encoded.files.begin(), encoded.files.end(), [](const OutputFile& f) { return present(f.path); });
-    if (first != encoded.files.end() && !core::askOverwrite(ctx.prompter, ctx.language, first->path))
-      return core::Outcome::Cancelled;
   }
   core::Outcome outcome = core::Outcome::Written;
   for (const std::string& old : encoded.stale) {
@@ -70,7 +84,7 @@ EncodeRequest requestOf(const core::CommandContext& ctx) {
 }
 
 core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format, const Encoder& encoder,
-                             EncodeRequest request, bool askPath) {
+                             EncodeRequest request, bool askPath, const MayReplace& mayReplace) {
   if (encoder.check) {
     const Encoded checked = encoder.check(ctx.board, request);
     if (checked.result == Encoded::Refused) return refuse(ctx, checked);
@@ -86,17 +100,21 @@ core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format
     request.path = *chosen;
   }
   if (format.finalPath) request.path = format.finalPath(request.path);
-  if (format.target == Target::File && core::fileExists(request.path) &&
-      !core::askOverwrite(ctx.prompter, ctx.language, request.path))
-    return core::Outcome::Cancelled;
-  const Encoded encoded = encoder.encode(ctx.board, request);
+  const auto replaces = [&](const Encoded& encoded) {
+    const auto replaced = replacedBy(format.target, request.path, encoded);
+    return replaced && !(mayReplace ? mayReplace(*replaced) : core::askOverwrite(ctx.prompter, ctx.language, *replaced));
+  };
+  // A file is asked about before it is made, a folder's files once they are known.
+  if (format.target == Target::File && replaces({})) return core::Outcome::Cancelled;
+  if (encoder.encode.prepare) encoder.encode.prepare(ctx.board, request);
+  const Encoded encoded = encoder.encode.run(ctx.board, request);
   if (encoded.result == Encoded::Refused) return refuse(ctx, encoded);
   if (encoded.result == Encoded::Failed) {
     core::showFileError(ctx.prompter, ctx.language, encoded.failedPath.empty() ? request.path : encoded.failedPath);
     return core::Outcome::Failed;
   }
-  if (format.target == Target::File) return core::writeOutput(ctx, request.path, encoded.files.at(0).bytes);
-  return writeFiles(ctx, format.target, request.path, encoded);
+  if (format.target != Target::File && replaces(encoded)) return core::Outcome::Cancelled;
+  return writeEncoded(ctx, format.target, request.path, encoded);
 }
 
 }  // namespace vexilo::formats

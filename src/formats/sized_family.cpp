@@ -76,7 +76,7 @@ std::optional<core::Hotspot> hotspotAtSize(const core::IconSet& board, int side)
   return core::scaleHotspot(*board.slot(*from).hotspot, core::controlSize(*from), {side, side});
 }
 
-core::ByteBuffer cursorFile(core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing) {
+core::ByteBuffer cursorFile(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing) {
   std::vector<std::optional<core::Hotspot>> hotspots;
   if (sizes.empty()) {
     for (core::SlotId id : win::icoFamilySlots(board)) hotspots.push_back(board.slot(id).hotspot);

@@ -44,7 +44,7 @@ std::optional<core::Hotspot> hotspotAtSize(const core::IconSet& board, int side)
 // A Windows cursor file of the sizes given as icoOfSizes makes them (those that cannot be made
 // left out), or of the board's icon sizes when none are; each entry's hotspot that of
 // hotspotAtSize, the top-left corner for none.
-core::ByteBuffer cursorFile(core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing);
+core::ByteBuffer cursorFile(const core::IconSet& board, std::span<const int> sizes, SvgDrawing* drawing);
 
 // DIR/<n>x<n>/apps/NAME.png for every size of kHicolorSizes that can be made; with a drawing,
 // DIR/scalable/apps/NAME.svg holding its document. Refused when no size can be made.

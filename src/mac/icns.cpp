@@ -205,7 +205,8 @@ std::vector<PngElement> pngElementsOf(const core::IconSet& board) {
   for (SlotId large : core::kLargeSlots)
     if (board.slot(large).filled()) elements.push_back({largeElementOf(large)->name(), board.controlPicture32(large)});
   const auto filled = [&](SlotId id) { return board.slot(id).holdsPicture(); };
-  const auto shown = [&](SlotId id) { return core::pictureWithMaskAlpha(board, id); };
+  // Their masks as the 32-bit elements before them read them.
+  const auto shown = [&](SlotId id) { return core::pictureWithMaskAlpha(board, id, true); };
   if (filled(SlotId::ic32)) elements.push_back({"ic11", shown(SlotId::ic32)});
   for (auto id = core::kSquareColourSlots.rbegin(); id != core::kSquareColourSlots.rend(); ++id)
     if (core::controlSize(*id).width > 64 && filled(*id)) {
@@ -217,6 +218,17 @@ std::vector<PngElement> pngElementsOf(const core::IconSet& board) {
   if (filled(SlotId::ic512)) elements.push_back({"ic14", shown(SlotId::ic512)});
   return elements;
 }
+
+// The family's 32-bit elements; the 128 pair takes its mask from the colour picture's alpha.
+struct Size32 {
+  int pixels;
+  SlotId colour;
+  std::optional<SlotId> mask;
+};
+constexpr std::array<Size32, 4> kSizes = {{{16, SlotId::ic16, SlotId::im16},
+                                           {32, SlotId::ic32, SlotId::im32},
+                                           {48, SlotId::ic48, SlotId::im48},
+                                           {128, SlotId::ic128, std::nullopt}}};
 
 // The table of contents modern readers look for first: "TOC ", its length, then the type and
 // length of every element record that follows, in their order.
@@ -234,19 +246,9 @@ void appendToc(core::ByteBuffer& out, core::Bytes records) {
 
 }  // namespace
 
-core::ByteBuffer writeIcnsFamily(core::IconSet& board) {
-  struct Size {
-    int pixels;
-    SlotId colour;
-    std::optional<SlotId> mask;
-  };
-  // The 128 pair takes its mask from the colour picture's alpha.
-  constexpr std::array<Size, 4> kSizes = {{{16, SlotId::ic16, SlotId::im16},
-                                           {32, SlotId::ic32, SlotId::im32},
-                                           {48, SlotId::ic48, SlotId::im48},
-                                           {128, SlotId::ic128, std::nullopt}}};
+core::ByteBuffer writeIcnsFamily(const core::IconSet& board) {
   core::ByteBuffer records;
-  for (const Size& s : kSizes)
+  for (const Size32& s : kSizes)
     if (board.slot(s.colour).filled()) writeElement32(board, records, s.colour, s.pixels, s.mask);
   // The PNG elements, the slow part, are encoded side by side.
   // ic13 and ic14 hold the pictures of ic08 and ic09 again: each picture is encoded once.
@@ -273,7 +275,7 @@ bool hasIcnsSize(core::SlotId slot) {
   return largeElementOf(slot) != nullptr || hasElement32(core::controlSize(slot).width);
 }
 
-std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot) {
+std::optional<core::ByteBuffer> writeSlotIcns(const core::IconSet& board, core::SlotId slot) {
   const int size = core::controlSize(slot).width;
   const bool large = largeElementOf(slot) != nullptr;
   if (!hasIcnsSize(slot)) return std::nullopt;
@@ -284,6 +286,15 @@ std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId
     writeElement32(board, out, slot, size, maskOf(slot));
   core::writeBE32(out.data() + 4, static_cast<std::uint32_t>(out.size()));
   return out;
+}
+
+void prepareIcnsFamily(core::IconSet& board) {
+  for (const Size32& s : kSizes)
+    if (board.slot(s.colour).filled()) prepareElement32(board, s.colour, s.mask, s.pixels);
+}
+
+void prepareSlotIcns(core::IconSet& board, core::SlotId slot) {
+  if (hasIcnsSize(slot) && !largeElementOf(slot)) prepareElement32(board, slot, maskOf(slot), core::controlSize(slot).width);
 }
 
 }  // namespace vexilo::mac

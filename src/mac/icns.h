@@ -23,12 +23,16 @@ core::DecodedFamily decodeIcns(core::Bytes range);
 // im32 is empty), ic08, ic09, ic10 from the filled large slots, and the double-density PNG
 // elements the board can give: ic11 from ic32, ic12 (64 pixels) reduced from the smallest
 // larger square picture, ic13 from ic256, ic14 from ic512. An empty board: the header alone.
-core::ByteBuffer writeIcnsFamily(core::IconSet& board);
+core::ByteBuffer writeIcnsFamily(const core::IconSet& board);
 
 // A one-element icns of a slot (no mask slot: the mask plane is opaque, or the alpha of 128,
 // except that a colour picture without alpha of its own takes its mask's), its size the slot's
 // width; nothing when that width is not 16, 32, 48 or 128.
-std::optional<core::ByteBuffer> writeSlotIcns(core::IconSet& board, core::SlotId slot);
+std::optional<core::ByteBuffer> writeSlotIcns(const core::IconSet& board, core::SlotId slot);
+// What saving the family or a slot leaves on the board: the pictures of their 32-bit elements
+// widened (prepareElement32).
+void prepareIcnsFamily(core::IconSet& board);
+void prepareSlotIcns(core::IconSet& board, core::SlotId slot);
 // Whether a slot has an icns element of its own (pasteboard and palette images have none).
 bool hasIcnsSize(core::SlotId slot);
 

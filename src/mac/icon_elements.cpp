@@ -107,17 +107,18 @@ void offerPlane(core::DecodedFamily& family, std::optional<SlotId> slot, Bytes p
     family.offer(slot, std::move(picture));
 }
 
-// The slot's picture in 32 bits, converted in place; a slot without one gets a white opaque
-// picture of its control size.
-Bitmap& picture32(core::IconSet& board, SlotId id) {
-  core::Slot& slot = board.slot(id);
+// The slot's picture in 32 bits; white and opaque, of its control size, for a slot without one.
+Bitmap picture32(const core::IconSet& board, SlotId id) {
+  const core::Slot& slot = board.slot(id);
   if (!slot.picture) {
     const core::SlotSize size = core::controlSize(id);
-    slot.picture = Bitmap(size.width, size.height, PixelFormat::Bits32);
-    slot.picture->fill(core::kWhite);
+    Bitmap white(size.width, size.height, PixelFormat::Bits32);
+    white.fill(core::kWhite);
+    return white;
   }
-  slot.picture->convertTo(PixelFormat::Bits32);
-  return *slot.picture;
+  Bitmap picture = *slot.picture;
+  picture.convertTo(PixelFormat::Bits32);
+  return picture;
 }
 
 // A pixel of a 32-bit picture, white outside it (pictures are normally the element's size or
@@ -294,17 +295,27 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
   return family;
 }
 
-ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<SlotId> mask,
+// The 32-bit element reads its pictures as 32 bits, and only the mask beside it on the board
+// when the picture has no alpha of its own (for 32 pixels im32, else imNB), or else the mask
+// slot when it holds a mask.
+std::optional<SlotId> element32Mask(const core::IconSet& board, const Bitmap& picture, SlotId colour,
+                                    std::optional<SlotId> mask, int size) {
+  if (!core::hasOwnAlpha(picture))
+    if (const auto source = core::maskSourceOf(board, colour)) return source;
+  if (size < 128 && mask && board.slot(*mask).depth != 0) return mask;
+  return std::nullopt;
+}
+
+ByteBuffer encodeElement32(const core::IconSet& board, SlotId colour, std::optional<SlotId> mask,
                            int size, ByteBuffer& maskPlane) {
   if (size <= 0) size = 0;
   const std::size_t n = std::size_t(size) * size;
-  const Bitmap& picture = picture32(board, colour);
+  const Bitmap picture = picture32(board, colour);
   maskPlane.assign(n, 0);
 
   if (const auto maskSource = core::hasOwnAlpha(picture) ? std::nullopt : core::maskSourceOf(board, colour)) {
     // No alpha of its own: the mask beside it on the board (for 32 pixels im32, else imNB).
-    picture32(board, *maskSource);
-    const Bitmap shown = core::pictureWithMaskAlpha(board, colour);
+    const Bitmap shown = core::pictureWithMaskAlpha(board, colour, true);
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) maskPlane[std::size_t(y) * size + x] = pixelOrWhite(shown, x, y).alpha;
   } else if (size < 128 && mask && board.slot(*mask).depth != 0) {
@@ -312,7 +323,7 @@ ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<Sl
     // as a mask (readers give a picture with alpha the same alpha as its mask). A 1-bit mask
     // slot shows opaque as black, an 8-bit one as white.
     const bool blackIsOpaque = imageops::maskBlackIsOpaque(board.slot(*mask));
-    const Bitmap& levels = picture32(board, *mask);
+    const Bitmap levels = picture32(board, *mask);
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x) {
         const std::uint8_t blue = pixelOrWhite(levels, x, y).blue;
@@ -339,9 +350,9 @@ ByteBuffer encodeElement32(core::IconSet& board, SlotId colour, std::optional<Sl
   return coded;
 }
 
-ByteBuffer encodeElement8(core::IconSet& board, SlotId colour, int size) {
+ByteBuffer encodeElement8(const core::IconSet& board, SlotId colour, int size) {
   if (size <= 0) return {};
-  const Bitmap& picture = picture32(board, colour);
+  const Bitmap picture = picture32(board, colour);
   ByteBuffer indices(std::size_t(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
@@ -350,7 +361,7 @@ ByteBuffer encodeElement8(core::IconSet& board, SlotId colour, int size) {
   return indices;
 }
 
-void writeElement32(core::IconSet& board, ByteBuffer& out, SlotId colour, int size,
+void writeElement32(const core::IconSet& board, ByteBuffer& out, SlotId colour, int size,
                     std::optional<SlotId> mask) {
   const ElementType* colourType = core::findElementType(ElementRole::Colour, 32, size, size);
   const ElementType* maskType = core::maskTypeForPixels(std::size_t(size) * std::size_t(size));
@@ -365,12 +376,25 @@ void writeElement32(core::IconSet& board, ByteBuffer& out, SlotId colour, int si
   out.insert(out.end(), maskPlane.begin(), maskPlane.end());
 }
 
-void writeElement8(core::IconSet& board, ByteBuffer& out, SlotId colour, int size) {
+void writeElement8(const core::IconSet& board, ByteBuffer& out, SlotId colour, int size) {
   const ElementType* type = core::findElementType(ElementRole::Colour, 8, size, size);
   if (!type) return;
   const ByteBuffer indices = encodeElement8(board, colour, size);
   appendRecord(out, *type, indices.size());
   out.insert(out.end(), indices.begin(), indices.end());
+}
+
+void widenTo32(core::IconSet& board, SlotId id) {
+  core::Slot& slot = board.slot(id);
+  slot.picture = picture32(board, id);
+}
+
+void prepareElement32(core::IconSet& board, SlotId colour, std::optional<SlotId> mask, int size) {
+  if (!core::findElementType(ElementRole::Colour, 32, size, size) ||
+      !core::maskTypeForPixels(std::size_t(size) * std::size_t(size)))
+    return;
+  widenTo32(board, colour);
+  if (const auto read = element32Mask(board, *board.slot(colour).picture, colour, mask, size)) widenTo32(board, *read);
 }
 
 }  // namespace vexilo::mac

@@ -80,26 +80,33 @@ void decodeFamilyElement(core::DecodedFamily& family, const core::ElementType& t
 // no picture and is damaged.
 core::DecodedFamily decodeRawElement(const core::ElementType& type, core::Bytes data);
 
-// Encodes a slot as a 32-bit element of size x size pixels, converting the colour slot's
-// picture (and the mask slot's) to 32 bits in place; an empty colour slot is given a white
-// opaque picture of its control size. `maskPlane` receives size*size bytes: for a colour picture
-// without alpha of its own whose mask is on the board, the alpha of core::pictureWithMaskAlpha
-// (whatever `mask` says); otherwise, below 128 pixels, the levels of the `mask` slot when it holds
-// a mask; otherwise the colour picture's own alpha (255 everywhere when the plane would be all
-// 0). A mask slot holding an 8-bit grey mask gives its level (white opaque); one that was given
-// a 1-bit mask (black opaque) gives 255 minus it, so that opaque is 255 either way. Returns the coded
-// red, green and blue channels, size columns and rows from the picture's top-left.
-core::ByteBuffer encodeElement32(core::IconSet& board, core::SlotId colour,
+// Encodes a slot as a 32-bit element of size x size pixels, its pictures read as 32 bits (an
+// empty colour slot as a white opaque picture of its control size). `maskPlane` receives
+// size*size bytes: for a colour picture without alpha of its own whose mask is on the board, the
+// alpha of core::pictureWithMaskAlpha of the mask read as 32 bits (whatever `mask` says);
+// otherwise, below 128 pixels, the levels of the `mask` slot when it holds a mask; otherwise the
+// colour picture's own alpha (255 everywhere when the plane would be all 0). A mask slot holding
+// an 8-bit grey mask gives its level (white opaque); one that was given a 1-bit mask (black
+// opaque) gives 255 minus it, so that opaque is 255 either way. Returns the coded red, green and
+// blue channels, size columns and rows from the picture's top-left.
+core::ByteBuffer encodeElement32(const core::IconSet& board, core::SlotId colour,
                                  std::optional<core::SlotId> mask, int size,
                                  core::ByteBuffer& maskPlane);
 // size*size indices of macPalette256() (nearestMacColour of each pixel).
-core::ByteBuffer encodeElement8(core::IconSet& board, core::SlotId colour, int size);
+core::ByteBuffer encodeElement8(const core::IconSet& board, core::SlotId colour, int size);
 
 // Appends the records (type, big-endian length counting the 8 header bytes, data) of the
 // 32-bit element of a size and its 8-bit mask: is32+s8mk, il32+l8mk, ih32+h8mk or it32+t8mk.
-void writeElement32(core::IconSet& board, core::ByteBuffer& out, core::SlotId colour, int size,
+void writeElement32(const core::IconSet& board, core::ByteBuffer& out, core::SlotId colour, int size,
                     std::optional<core::SlotId> mask);
 // Appends the 8-bit record of a size: ics8, icl8, ich8 or ict8.
-void writeElement8(core::IconSet& board, core::ByteBuffer& out, core::SlotId colour, int size);
+void writeElement8(const core::IconSet& board, core::ByteBuffer& out, core::SlotId colour, int size);
+
+// What writing leaves on the board, which keeps the pictures it was written from: the slot's
+// picture converted to 32 bits in place (its recorded depth unchanged), a white opaque one of
+// its control size put in an empty slot.
+void widenTo32(core::IconSet& board, core::SlotId id);
+// widenTo32 of the pictures writeElement32 reads: the colour slot's and the mask it takes.
+void prepareElement32(core::IconSet& board, core::SlotId colour, std::optional<core::SlotId> mask, int size);
 
 }  // namespace vexilo::mac

@@ -24,18 +24,20 @@ void setIcnsLength(core::ByteBuffer& icns) {
   core::writeBE32(icns.data() + 4, static_cast<std::uint32_t>(icns.size()));
 }
 
-// The picture the ICN# element is made of, and whether it shows opaque as black. A pixel is
-// in the mask where its level is at least half.
+// The picture the ICN# element is made of, whether it shows opaque as black, and whether it was
+// derived from ic32 (no mask on the board to take). A pixel is in the mask where its level is at
+// least half.
 struct IcnSource {
   core::Bitmap picture;
   bool blackIsOpaque;
+  bool derived = false;
 };
 
 // im32 when it holds a 1-bit mask (drawn, made or read as one); else the alpha of ic32 when it
 // has its own; else im32 when it holds a picture; otherwise the mask of ic32, cut from its alpha
 // only when ic32 was given a 32-bit picture: an 8-bit one widened to 32 bits by an earlier save
 // or a copy has an alpha channel that says nothing, and is keyed on white as before it was widened.
-std::optional<IcnSource> icnSource(core::IconSet& board) {
+std::optional<IcnSource> icnSource(const core::IconSet& board) {
   const core::Slot& mask = board.slot(SlotId::im32);
   const core::Slot& colour = board.slot(SlotId::ic32);
   const bool maskHeld = mask.holdsPicture();
@@ -47,11 +49,14 @@ std::optional<IcnSource> icnSource(core::IconSet& board) {
   const bool fromAlpha = colour.depth == core::depthOrdinal(core::PixelFormat::Bits32);
   core::Bitmap copy = *colour.picture;
   if (fromAlpha) copy.convertTo(core::PixelFormat::Bits32);
-  core::Bitmap derived = imageops::deriveMask(copy, fromAlpha);
-  board.drawIntoSlot(SlotId::im32, derived);
-  // A two-colour mask now, recorded so: the 32-bit element written next takes it.
+  return IcnSource{imageops::deriveMask(copy, fromAlpha), true, true};
+}
+
+// A derived mask put in im32, recorded as the two-colour mask it is: the 32-bit element
+// written after the ICN# takes it.
+void drawIcnMask(core::IconSet& board, const core::Bitmap& mask) {
+  board.drawIntoSlot(SlotId::im32, mask);
   board.slot(SlotId::im32).depth = core::depthOrdinal(core::PixelFormat::Bits1);
-  return IcnSource{std::move(derived), true};
 }
 
 }  // namespace
@@ -74,7 +79,7 @@ core::ByteBuffer macBinaryFile(core::Bytes dataFork, core::Bytes resourceFork, s
   return out;
 }
 
-std::optional<core::ByteBuffer> buildIcnElement(core::IconSet& board) {
+std::optional<core::ByteBuffer> buildIcnElement(const core::IconSet& board) {
   const auto source = icnSource(board);
   if (!source) return std::nullopt;
   std::array<std::uint8_t, 128> bits{};
@@ -94,14 +99,19 @@ std::optional<core::ByteBuffer> buildIcnElement(core::IconSet& board) {
   return element;
 }
 
-std::optional<core::ByteBuffer> buildIcl8Element(core::IconSet& board) {
+std::optional<core::ByteBuffer> buildIcl8Element(const core::IconSet& board) {
   if (board.slot(SlotId::ic32).depth == 0) return std::nullopt;
   core::ByteBuffer element;
   writeElement8(board, element, SlotId::ic32, 32);
   return element;
 }
 
-std::optional<core::ByteBuffer> customIconIcns(core::IconSet& board) {
+std::optional<core::ByteBuffer> customIconIcns(const core::IconSet& board) {
+  if (const auto source = icnSource(board); source && source->derived) {
+    core::IconSet withMask = board;
+    drawIcnMask(withMask, source->picture);
+    return customIconIcns(withMask);
+  }
   const auto icn = buildIcnElement(board);
   if (!icn) return std::nullopt;
   core::ByteBuffer icns = {'i', 'c', 'n', 's', 0, 0, 0, 0};
@@ -113,20 +123,20 @@ std::optional<core::ByteBuffer> customIconIcns(core::IconSet& board) {
   return icns;
 }
 
-std::optional<core::ByteBuffer> familyMacBinary(core::IconSet& board, bool withDataFork, std::uint32_t date) {
+std::optional<core::ByteBuffer> familyMacBinary(const core::IconSet& board, bool withDataFork, std::uint32_t date) {
   const core::ByteBuffer icns = writeIcnsFamily(board);
   if (icns.size() <= 8) return std::nullopt;  // no element
   const core::ByteBuffer fork = writeResourceFork({{{'i', 'c', 'n', 's'}, icns}});
   return macBinaryFile(withDataFork ? core::Bytes(icns) : core::Bytes(), fork, date);
 }
 
-std::optional<core::ByteBuffer> slotMacBinary(core::IconSet& board, core::SlotId slot, std::uint32_t date) {
+std::optional<core::ByteBuffer> slotMacBinary(const core::IconSet& board, core::SlotId slot, std::uint32_t date) {
   const auto icns = writeSlotIcns(board, slot);
   if (!icns) return std::nullopt;
   return macBinaryFile({}, writeResourceFork({{{'i', 'c', 'n', 's'}, *icns}}), date);
 }
 
-std::optional<core::ByteBuffer> customIconMacBinary(core::IconSet& board, std::uint32_t date) {
+std::optional<core::ByteBuffer> customIconMacBinary(const core::IconSet& board, std::uint32_t date) {
   const auto icns = customIconIcns(board);
   if (!icns) return std::nullopt;
   // The resources hold the elements without their 8-byte headers, the icns whole.
@@ -138,6 +148,14 @@ std::optional<core::ByteBuffer> customIconMacBinary(core::IconSet& board, std::u
   resources.push_back({{'I', 'C', 'N', '#'}, all.subspan(icnAt + 8, 256)});
   resources.push_back({{'i', 'c', 'n', 's'}, all});
   return macBinaryFile(all, writeResourceFork(resources), date);
+}
+
+void prepareCustomIcon(core::IconSet& board) {
+  const auto source = icnSource(board);
+  if (!source) return;
+  if (source->derived) drawIcnMask(board, source->picture);
+  prepareElement32(board, SlotId::ic32, SlotId::im32, 32);
+  prepareElement32(board, SlotId::ic48, SlotId::im48, 48);
 }
 
 }  // namespace vexilo::mac

@@ -17,21 +17,25 @@ namespace vexilo::mac {
 core::ByteBuffer macBinaryFile(core::Bytes dataFork, core::Bytes resourceFork, std::uint32_t date);
 
 // The ICN# element (header and 256 bytes: the 1-bit image twice) of the 32x32 mask: im32 when it
-// holds a picture, else a mask derived from ic32 (and drawn into im32). Nothing when neither
-// holds one (message kNoCustomIconPicture says so).
-std::optional<core::ByteBuffer> buildIcnElement(core::IconSet& board);
+// holds a picture, else a mask derived from ic32. Nothing when neither holds one (message
+// kNoCustomIconPicture says so).
+std::optional<core::ByteBuffer> buildIcnElement(const core::IconSet& board);
 // The icl8 element (header and 1,024 indices) of ic32; nothing when ic32 is empty.
-std::optional<core::ByteBuffer> buildIcl8Element(core::IconSet& board);
-// The custom icon's icns: ICN#, icl8, il32 + l8mk, ih32 + h8mk.
-std::optional<core::ByteBuffer> customIconIcns(core::IconSet& board);
+std::optional<core::ByteBuffer> buildIcl8Element(const core::IconSet& board);
+// The custom icon's icns: ICN#, icl8, il32 + l8mk, ih32 + h8mk; a mask derived for the ICN# is
+// the il32's mask too.
+std::optional<core::ByteBuffer> customIconIcns(const core::IconSet& board);
+// What saving a custom icon leaves on the board: a mask derived for its ICN# drawn into im32 (a
+// 1-bit mask), the pictures of its 32-bit elements widened (prepareElement32).
+void prepareCustomIcon(core::IconSet& board);
 
 // The family's icns in a MacBinary file's resource fork, and with `withDataFork` in its data
 // fork too; nothing when the icns would hold no element.
-std::optional<core::ByteBuffer> familyMacBinary(core::IconSet& board, bool withDataFork, std::uint32_t date);
+std::optional<core::ByteBuffer> familyMacBinary(const core::IconSet& board, bool withDataFork, std::uint32_t date);
 // One image as an icns resource; nothing for a slot of no icns size.
-std::optional<core::ByteBuffer> slotMacBinary(core::IconSet& board, core::SlotId slot, std::uint32_t date);
+std::optional<core::ByteBuffer> slotMacBinary(const core::IconSet& board, core::SlotId slot, std::uint32_t date);
 // A volume or folder custom icon: the custom icon's icns in both forks, its ICN# and icl8 as
 // resources of their own; nothing without an ICN# source.
-std::optional<core::ByteBuffer> customIconMacBinary(core::IconSet& board, std::uint32_t date);
+std::optional<core::ByteBuffer> customIconMacBinary(const core::IconSet& board, std::uint32_t date);
 
 }  // namespace vexilo::mac

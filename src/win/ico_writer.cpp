@@ -86,16 +86,11 @@ Entry entryOf(const core::Bitmap& pixels) {
   return e;
 }
 
-// A slot's picture for its entry, converted to 32 bits in place first; a colour picture without
-// alpha of its own takes its mask's.
-core::Bitmap entryPicture(core::IconSet& board, SlotId slot) {
-  if (auto& picture = board.slot(slot).picture) picture->convertTo(core::PixelFormat::Bits32);
-  return core::pictureWithMaskAlpha(board, slot);
-}
-
-core::ByteBuffer writeEntries(core::IconSet& board, const std::vector<SlotId>& slots) {
+// The pictures of slots as their entries hold them: a colour picture without alpha of its own
+// takes its mask's.
+core::ByteBuffer writeEntries(const core::IconSet& board, const std::vector<SlotId>& slots) {
   std::vector<core::Bitmap> pictures;
-  for (SlotId id : slots) pictures.push_back(entryPicture(board, id));
+  for (SlotId id : slots) pictures.push_back(core::pictureWithMaskAlpha(board, id));
   return writeIcoPictures(pictures);
 }
 
@@ -115,7 +110,7 @@ core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures) {
   return out;
 }
 
-std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, SlotId slot) {
+std::optional<core::ByteBuffer> writeIcoImage(const core::IconSet& board, SlotId slot) {
   if (!hasIcoSize(slot)) return std::nullopt;
   return writeEntries(board, {slot});
 }
@@ -129,7 +124,12 @@ std::vector<SlotId> icoFamilySlots(const core::IconSet& board) {
   return filled;
 }
 
-core::ByteBuffer writeIcoFamily(core::IconSet& board) { return writeEntries(board, icoFamilySlots(board)); }
+core::ByteBuffer writeIcoFamily(const core::IconSet& board) { return writeEntries(board, icoFamilySlots(board)); }
+
+void widenIcoSlots(core::IconSet& board, std::span<const SlotId> slots) {
+  for (SlotId id : slots)
+    if (auto& picture = board.slot(id).picture; picture && hasIcoSize(id)) picture->convertTo(core::PixelFormat::Bits32);
+}
 
 core::ByteBuffer cursorFromIco(core::ByteBuffer ico, std::span<const std::optional<core::Hotspot>> hotspots) {
   if (ico.size() < kIcoHeaderBytes) return ico;

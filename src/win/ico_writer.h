@@ -18,15 +18,17 @@ core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures);
 
 // A one-entry icon file of a slot, its size that of the slot's image control (the 16x12 slots
 // give 16x16 entries, the picture in the top rows; 128 is written as the width byte 0x80, and
-// ic256 as a PNG entry whose size bytes are 0). A picture of another depth is converted to 32
-// bits in place first; a slot without one is written white and opaque. The alpha is that of
-// core::pictureWithMaskAlpha. Pasteboard and palette
-// images, ic512 and ic1024 have no icon size: nothing.
-std::optional<core::ByteBuffer> writeIcoImage(core::IconSet& board, core::SlotId slot);
+// ic256 as a PNG entry whose size bytes are 0), read as 32 bits; a slot without a picture is
+// written white and opaque. The alpha is that of core::pictureWithMaskAlpha. Pasteboard and
+// palette images, ic512 and ic1024 have no icon size: nothing.
+std::optional<core::ByteBuffer> writeIcoImage(const core::IconSet& board, core::SlotId slot);
 
 // The filled colour slots ic16, ic32, ic48, ic128 and ic256, in this order, as one file: a
 // single one as writeIcoImage writes it, none as a 6-byte file of no entries.
-core::ByteBuffer writeIcoFamily(core::IconSet& board);
+core::ByteBuffer writeIcoFamily(const core::IconSet& board);
+// What saving them leaves on the board: the pictures of those slots of an icon size converted to
+// 32 bits in place, their recorded depths unchanged.
+void widenIcoSlots(core::IconSet& board, std::span<const core::SlotId> slots);
 // The slots writeIcoFamily writes, in its order.
 std::vector<core::SlotId> icoFamilySlots(const core::IconSet& board);
 

@@ -327,7 +327,7 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   ByteBuffer alpha(1024, 0), before, after;  // as the 32-bit element's mask, opaque is 255
   std::fill_n(alpha.begin() + 32 + 10, 4, 255);
   mac::encodeElement32(s.board, SlotId::ic32, SlotId::im32, 32, before);
-  mac::writeIcnsFamily(s.board);
+  mac::prepareIcnsFamily(s.board);  // what saving the family leaves
   ASSERT_EQ(s.picture(SlotId::im32).format(), PixelFormat::Bits32);
   mac::encodeElement32(s.board, SlotId::ic32, SlotId::im32, 32, after);
   EXPECT_EQ(before, alpha);
