@@ -240,8 +240,8 @@ std::string usageText() {
 
 Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bmp, JPEG, PNG,
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
-executables, .iconset folders, SVG drawings: .svg and .svgz, rendered at every empty size), so
-several inputs make up one family. Then, in this order:
+executables, cursors: .cur, .ani and X11 cursor files, .iconset folders, SVG drawings: .svg and
+.svgz, rendered at every empty size), so several inputs make up one family. Then, in this order:
 --hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each
 written by the command the menus run.
 
