@@ -11,6 +11,11 @@ bool fileExists(const std::filesystem::path& path) {
   return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+bool pathPresent(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 std::uint32_t macDate(std::int64_t unixSeconds, std::int32_t timeZoneShift) {
   // Unsigned arithmetic wraps modulo 2^64, so the low 32 bits are the result modulo 2^32.
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(unixSeconds) +

@@ -9,6 +9,8 @@ namespace vexilo::core {
 
 // True for an existing file that is not a folder; never throws.
 bool fileExists(const std::filesystem::path& path);
+// Whether anything is there under that name, a folder or a dangling link included; never throws.
+bool pathPresent(const std::filesystem::path& path);
 
 // Drives a progress bar during long operations.
 class ProgressSink {

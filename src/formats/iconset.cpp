@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_helpers.h"
 #include "core/file_io.h"
 #include "flows/interaction.h"
 #include "core/messages.h"
@@ -21,13 +22,6 @@ namespace vexilo::formats {
 namespace fs = std::filesystem;
 
 namespace {
-
-
-// Whether anything is there under that name, a dangling link included.
-bool present(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
 
 // The picture of each file of the list, in the list's order; none for a file not written.
 std::vector<std::optional<core::Bitmap>> iconsetPictures(const core::IconSet& board) {
@@ -66,7 +60,7 @@ core::DecodedFamily readIconsetFolder(const fs::path& path) {
   bool found = false;
   for (const IconsetFile& file : kIconsetFiles) {
     const fs::path at = path / file.name;
-    if (!present(at)) continue;
+    if (!core::pathPresent(at)) continue;
     found = true;
     std::error_code ec;
     std::optional<core::ByteBuffer> bytes;

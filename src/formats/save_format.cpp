@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_helpers.h"
 #include "core/file_io.h"
 #include "flows/interaction.h"
 
@@ -12,12 +13,6 @@ namespace vexilo::formats {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Whether anything is there under that name, a dangling link included.
-bool present(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
 
 core::Outcome refuse(core::CommandContext& ctx, const Encoded& encoded) {
   if (encoded.message) core::showMessage(ctx.prompter, ctx.language, encoded.message, encoded.messageArg);
@@ -28,7 +23,7 @@ core::Outcome refuse(core::CommandContext& ctx, const Encoded& encoded) {
 // tree's first file there; nothing when nothing would be.
 std::optional<std::string> replacedBy(Target target, const std::string& path, const Encoded& encoded) {
   std::error_code ec;
-  const auto there = [](const auto& p) { return present(p); };
+  const auto there = [](const auto& p) { return core::pathPresent(p); };
   switch (target) {
     case Target::File:
       if (core::fileExists(path)) return path;
@@ -41,7 +36,7 @@ std::optional<std::string> replacedBy(Target target, const std::string& path, co
       break;
     case Target::Tree:
       for (const OutputFile& f : encoded.files)
-        if (present(f.path)) return f.path;
+        if (core::pathPresent(f.path)) return f.path;
       break;
   }
   return std::nullopt;
