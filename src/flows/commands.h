@@ -14,7 +14,7 @@ enum class Command {
   FileMenu, EditMenu, OptionsMenu, HelpMenu,
   // File.
   NewFamily, Import, SaveMenu, SaveMacIconMenu, SaveDataFork, SaveResourceFork, SaveBothForks,
-  SaveIconset, SaveFamilyAsIco, SaveXcursor, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
+  SaveIconset, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
   Reopen4, Reopen5, Quit,
   // Edit.
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
@@ -56,6 +56,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::SaveIconset, "SaveIconset", 7230, 0},
     {Command::SaveFamilyAsIco, "SaveFamilyAsIco", 6511, 0},
     {Command::SaveXcursor, "SaveXcursor", 7591, 0},
+    {Command::SaveXcursorTheme, "SaveXcursorTheme", 7605, 0},
     {Command::SaveCursor, "SaveCursor", 7590, 0},
     {Command::PrinterSetup, "PrinterSetup", 6505, 6605},
     {Command::Print, "Print", 6504, 6604},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "codecs/bmp_codec.h"
 #include "core/file_helpers.h"
@@ -139,7 +140,12 @@ Encoded pngSlot(const IconSet& b, const Request& r) {
 }
 Encoded iconset(const IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
 Encoded hicolor(const IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
-Encoded xcursorTheme(const IconSet& b, const Request& r) { return xcursorThemeFiles(b, r.path, r.iconName, r.drawing); }
+// The window names the cursor's file in the theme's folder; the command line gives both apart.
+Encoded xcursorTheme(const IconSet& b, const Request& r) {
+  if (!r.iconName.empty()) return xcursorThemeFiles(b, r.path, r.iconName, r.drawing);
+  const std::filesystem::path chosen(r.path);
+  return xcursorThemeFiles(b, chosen.parent_path(), chosen.filename().string(), r.drawing);
+}
 
 // Always ".bin" (the file is MacBinary), in place of the ".icns" the dialog may have added.
 std::string binPath(std::string path) {
@@ -154,6 +160,7 @@ constexpr std::array<int, 4> kIcnsDialog = {6435, 6436, 6437, 6438};
 constexpr std::array<int, 4> kIcoDialog = {6423, 6440, 6418, 6439};
 constexpr std::array<int, 4> kCursorDialog = {7592, 7593, 7594, 7595};
 constexpr std::array<int, 4> kXcursorDialog = {7596, 7597, 0, 0};
+constexpr std::array<int, 4> kXcursorThemeDialog = {7606, 7597, 0, 0};
 constexpr std::array<int, 4> kNoDialog = {};
 constexpr Encoder kNone{};
 constexpr auto kFile = Target::File;
@@ -212,7 +219,7 @@ constexpr FileFormat kFormats[] = {
     {kUnknown, "icon theme folder", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, hicolor, kNoDialog, {}}, kNone, Target::Tree, "--hicolor", "-hicolor", {}, nullptr},  // <size>/apps/<--name>.png
     {kUnknown, "cursor theme folder", {}, {}, "xcursortheme", nullptr, nullptr, nullptr, false, nullptr, 0,
-     {nullptr, xcursorTheme, kNoDialog, {}}, kNone, Target::Tree, "--xcursor-theme", "-cursors", {}, nullptr},  // cursors/<--name>
+     {nullptr, xcursorTheme, kXcursorThemeDialog, Command::SaveXcursorTheme, SaveMenu::Cursor}, kNone, Target::Tree, "--xcursor-theme", "-cursors", {}, nullptr},  // cursors/<--name>
 };
 
 }  // namespace

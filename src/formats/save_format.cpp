@@ -63,7 +63,8 @@ core::Outcome writeEncoded(core::CommandContext& ctx, Target target, const std::
       outcome = core::Outcome::Failed;
     }
   }
-  if (outcome == core::Outcome::Written && target == Target::Folder && ctx.written) *ctx.written = path;
+  // The status bar names a folder, or a tree's first file.
+  if (outcome == core::Outcome::Written && ctx.written) *ctx.written = target == Target::Folder ? path : encoded.files.at(0).path;
   return outcome;
 }
 

@@ -216,6 +216,12 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
     read.emplace(name, reader->board());
   }
   EXPECT_TRUE(prompter.infos.empty());
+  // The cursor theme: the X11 cursor in the folder's cursors/, an index.theme beside it.
+  prompter.paths.push_back((dir / "Theme" / "left_ptr").string());
+  std::filesystem::create_directory(dir / "Theme");
+  choose(w, Command::FileMenu, Command::SaveXcursorTheme);
+  EXPECT_EQ(test::readFile(dir / "Theme" / "cursors" / "left_ptr"), test::readFile(dir / "family-cursor"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Theme" / "index.theme"));
   const core::IconSet& family = read.at("family.icns");
   for (SlotId id : {SlotId::ic16, SlotId::ic32, SlotId::ic48, SlotId::ic128}) {
     EXPECT_EQ(family.slot(id).depth, 7) << core::slotName(id);
