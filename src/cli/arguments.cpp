@@ -168,12 +168,12 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     };
 
     std::optional<std::string> error;
-    if (const OptionSpec* spec = optionSpec(name)) {
-      if (!spec->takesValue && inlineValue) {
+    if (const OptionSpec* rule = optionSpec(name)) {
+      if (!rule->takesValue && inlineValue) {
         error = name + " takes no value";
       } else {
-        error = spec->apply(parsed, name, spec->takesValue ? value() : std::nullopt);
-        if (!error && spec->name == "--help") return parsed;
+        error = rule->apply(parsed, name, rule->takesValue ? value() : std::nullopt);
+        if (!error && rule->name == "--help") return parsed;
       }
     } else if (name == "--slot") {
       const auto text = value();
