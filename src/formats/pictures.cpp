@@ -108,15 +108,17 @@ void readRow(jpeg_decompress_struct& info, void* argument) {
   jpeg_read_scanlines(&info, &row, 1);
 }
 
-class DecompressGuard {
+// Releases libjpeg's memory for a decompressor or a compressor, whichever way the work ends.
+template <class Info>
+class JpegGuard {
  public:
-  explicit DecompressGuard(jpeg_decompress_struct& info) : info_(info) {}
-  ~DecompressGuard() { jpeg_destroy_decompress(&info_); }
-  DecompressGuard(const DecompressGuard&) = delete;
-  DecompressGuard& operator=(const DecompressGuard&) = delete;
+  explicit JpegGuard(Info& info) : info_(info) {}
+  ~JpegGuard() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&info_)); }
+  JpegGuard(const JpegGuard&) = delete;
+  JpegGuard& operator=(const JpegGuard&) = delete;
 
  private:
-  jpeg_decompress_struct& info_;
+  Info& info_;
 };
 
 std::uint8_t scaled(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
@@ -185,17 +187,6 @@ void writeRow(jpeg_compress_struct& info, void* argument) {
 
 void finishCompress(jpeg_compress_struct& info, void*) { jpeg_finish_compress(&info); }
 
-class CompressGuard {
- public:
-  explicit CompressGuard(jpeg_compress_struct& info) : info_(info) {}
-  ~CompressGuard() { jpeg_destroy_compress(&info_); }
-  CompressGuard(const CompressGuard&) = delete;
-  CompressGuard& operator=(const CompressGuard&) = delete;
-
- private:
-  jpeg_compress_struct& info_;
-};
-
 // --- Export ---------------------------------------------------------------------------------
 
 // The selected slot's picture, or nothing when it has none.
@@ -216,7 +207,7 @@ core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
   JpegError error{};
   jpeg_decompress_struct info{};
   installErrorHandler(error, info);
-  DecompressGuard guard(info);
+  JpegGuard guard(info);
   if (!guarded(error, createDecompress, info, nullptr)) return R::failure("libjpeg unusable", 0);
 
   Source source{file.data(), file.size()};
@@ -293,7 +284,7 @@ std::optional<core::ByteBuffer> encodeJpeg(const core::Bitmap& picture, int qual
 
   jpeg_compress_struct info{};
   installErrorHandler(error, info);
-  CompressGuard guard(info);
+  JpegGuard guard(info);
   if (!guarded(error, createCompress, info, nullptr)) return std::nullopt;
   info.dest = &destination.manager;
   CompressSetup setup{picture.width(), picture.height(), quality};
