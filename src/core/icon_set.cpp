@@ -36,6 +36,14 @@ Hotspot scaleHotspot(Hotspot hotspot, SlotSize from, SlotSize to) {
 
 IconSet::IconSet() { resetPasteboard(); }
 
+IconSet& IconSet::editDark() {
+  if (!dark_)
+    dark_ = std::make_shared<IconSet>();
+  else if (dark_.use_count() > 1)
+    dark_ = std::make_shared<IconSet>(*dark_);
+  return *dark_;
+}
+
 void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot) {
   Slot& s = slot(id);
   const int depth = depthOrdinal(bitmap.format());

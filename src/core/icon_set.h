@@ -83,6 +83,13 @@ class IconSet {
   const std::shared_ptr<const Bitmap>& sourcePicture() const { return source_; }
   void setSourcePicture(Bitmap picture) { source_ = std::make_shared<const Bitmap>(std::move(picture)); }
 
+  // The family of the dark appearance (macOS 11 and later), when the board has one: a board of
+  // its own whose square colour slots and masks hold the dark pictures. Copies of the board share
+  // it until one of them is edited.
+  const IconSet* dark() const { return dark_.get(); }
+  IconSet& editDark();  // made empty when there is none
+  void dropDark() { dark_.reset(); }
+
   SlotId selected() const { return selected_; }
   void select(SlotId id) { selected_ = id; }
 
@@ -99,6 +106,7 @@ class IconSet {
   std::array<bool, 3> paletteDrawn_{};
   SlotId selected_ = SlotId::ic128;
   std::shared_ptr<const Bitmap> source_;
+  std::shared_ptr<IconSet> dark_;
 };
 
 }  // namespace vexilo::core

@@ -15,6 +15,10 @@
 
 namespace vexilo::core {
 
+// Which look of the icon a picture is: the default one, macOS's dark or tinted appearance, or a
+// template (a menu-bar silhouette), which goes to the pasteboard only.
+enum class Appearance : std::uint8_t { Default, Dark, Tinted, Template };
+
 struct DecodedPicture {
   // The slot it is offered to under the depth rule (and the pasteboard with it); none: the
   // pasteboard of its width class only.
@@ -25,6 +29,7 @@ struct DecodedPicture {
   bool fillsGap = false;
   // A cursor's hotspot, which the slot takes with the picture.
   std::optional<Hotspot> hotspot = std::nullopt;
+  Appearance appearance = Appearance::Default;
 };
 
 struct DecodedMessage {

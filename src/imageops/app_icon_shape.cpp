@@ -1,0 +1,111 @@
+#include "imageops/app_icon_shape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexilo::imageops {
+
+namespace {
+
+constexpr int kLinesPerPixel = 16;
+
+std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// A separable Gaussian over a plane of side × height floats, cut at three deviations.
+void gaussianBlur(std::vector<float>& plane, int width, int height, double sigma) {
+  if (sigma <= 0) return;
+  const int radius = static_cast<int>(std::ceil(3 * sigma));
+  std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += kernel[static_cast<std::size_t>(i + radius)] = static_cast<float>(std::exp(-i * i / (2 * sigma * sigma)));
+  for (float& k : kernel) k = static_cast<float>(k / sum);
+  std::vector<float> out(plane.size());
+  const auto pass = [&](int lines, int length, std::size_t lineStep, std::size_t pixelStep) {
+    for (int line = 0; line < lines; ++line)
+      for (int at = 0; at < length; ++at) {
+        float v = 0;
+        for (int i = std::max(-radius, -at); i <= std::min(radius, length - 1 - at); ++i)
+          v += kernel[static_cast<std::size_t>(i + radius)] * plane[line * lineStep + static_cast<std::size_t>(at + i) * pixelStep];
+        out[line * lineStep + static_cast<std::size_t>(at) * pixelStep] = v;
+      }
+    plane.swap(out);
+  };
+  pass(height, width, static_cast<std::size_t>(width), 1);
+  pass(width, height, 1, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> appIconShapeCoverage(int side) {
+  std::vector<std::uint8_t> coverage(static_cast<std::size_t>(std::max(side, 0)) * static_cast<std::size_t>(std::max(side, 0)));
+  const double centre = side / 2.0;
+  const double half = side * (kShapePoints / 2) / kGridPoints;
+  std::vector<double> sums(static_cast<std::size_t>(std::max(side, 0)));
+  for (int y = 0; y < side; ++y) {
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (int line = 0; line < kLinesPerPixel; ++line) {
+      const double v = std::abs(y + (line + 0.5) / kLinesPerPixel - centre) / half;
+      if (v >= 1) continue;
+      const double reach = half * std::pow(1 - std::pow(v, 5), 0.2);
+      const double left = centre - reach, right = centre + reach;
+      for (int x = std::max(0, static_cast<int>(left)); x < std::min(side, static_cast<int>(std::ceil(right))); ++x)
+        sums[static_cast<std::size_t>(x)] += std::clamp(std::min(x + 1.0, right) - std::max(double(x), left), 0.0, 1.0);
+    }
+    for (int x = 0; x < side; ++x)
+      coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] = toByte(255 * sums[static_cast<std::size_t>(x)] / kLinesPerPixel);
+  }
+  return coverage;
+}
+
+void clipToAppIconShape(core::Bitmap& picture) {
+  picture.convertTo(core::PixelFormat::Bits32);
+  const std::vector<std::uint8_t> coverage = appIconShapeCoverage(picture.width());
+  for (int y = 0; y < std::min(picture.height(), picture.width()); ++y) {
+    auto row = picture.row(y);
+    for (int x = 0; x < picture.width(); ++x) {
+      std::uint8_t& alpha = row[static_cast<std::size_t>(x) * 4 + 3];
+      alpha = static_cast<std::uint8_t>((alpha * coverage[static_cast<std::size_t>(y * picture.width() + x)] + 127) / 255);
+    }
+  }
+  for (int y = picture.width(); y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.row(y)[static_cast<std::size_t>(x) * 4 + 3] = 0;
+}
+
+void compositeOver(core::Bitmap& bottom, const core::Bitmap& top, double opacity) {
+  bottom.convertTo(core::PixelFormat::Bits32);
+  const int width = std::min(bottom.width(), top.width()), height = std::min(bottom.height(), top.height());
+  for (int y = 0; y < height; ++y) {
+    auto out = bottom.row(y);
+    for (int x = 0; x < width; ++x) {
+      const core::Bgra t = top.pixel(x, y);
+      const double ta = t.alpha / 255.0 * opacity;
+      if (ta <= 0) continue;
+      std::uint8_t* b = &out[static_cast<std::size_t>(x) * 4];
+      const double ba = b[3] / 255.0 * (1 - ta);
+      const double a = ta + ba;
+      const auto mix = [&](std::uint8_t tc, std::uint8_t bc) { return toByte((tc * ta + bc * ba) / a); };
+      b[0] = mix(t.blue, b[0]);
+      b[1] = mix(t.green, b[1]);
+      b[2] = mix(t.red, b[2]);
+      b[3] = toByte(255 * a);
+    }
+  }
+}
+
+core::Bitmap softShadow(const core::Bitmap& picture, core::Bgra colour, double opacity, double offsetY, double blurSigma) {
+  const int width = picture.width(), height = picture.height();
+  std::vector<float> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const int shift = static_cast<int>(std::lround(offsetY));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (const int from = y - shift; from >= 0 && from < height)
+        alpha[static_cast<std::size_t>(y * width + x)] = picture.pixel(x, from).alpha;
+  gaussianBlur(alpha, width, height, blurSigma);
+  core::Bitmap shadow(width, height, core::PixelFormat::Bits32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      shadow.setPixel(x, y, {colour.blue, colour.green, colour.red, toByte(alpha[static_cast<std::size_t>(y * width + x)] * opacity)});
+  return shadow;
+}
+
+}  // namespace vexilo::imageops
