@@ -16,6 +16,13 @@ MessageKind messageKind(int id) {
     case msg::kFileNotPermitted:  // a file may not be read
     case msg::kNotRegularFile:  // a file is no regular file (a pipe, a device)
     case msg::kPictureTooLarge:  // a picture is larger than the program reads
+    case msg::kSvgNotSvg:  // a drawing is refused, for the reason each names
+    case msg::kSvgMalformed:
+    case msg::kSvgTooLarge:
+    case msg::kSvgTooDeep:
+    case msg::kSvgTooManyElements:
+    case msg::kSvgBadSize:
+    case msg::kSvgTooSlow:
       return MessageKind::Error;
     case msg::kNoCustomIconPicture:  // the custom icon is not made: there is no 32x32 picture
     case msg::kNothingToSave:  // an output is not made: it would hold no picture
@@ -24,6 +31,8 @@ MessageKind messageKind(int id) {
     case msg::kNoPrinter:  // nothing was printed
     case msg::kUnknownResource:  // an element was skipped; the rest of the file was read
     case msg::kDamagedFile:  // a file is damaged; the pictures read before or after the damage stay
+    case msg::kSvgReferencesLeftOut:  // a drawing is read without what it refers to outside itself
+    case msg::kSvgSizesLeftOut:  // a drawing is read without its sizes that ran out of time
       return MessageKind::Warning;
     default:
       return MessageKind::Information;

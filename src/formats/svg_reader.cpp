@@ -88,33 +88,9 @@ bool internalReference(std::string_view text, std::size_t at) {
   return startsWith(text, at, "#") || startsWith(text, at, "data:");
 }
 
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Whether a character reference could spell a reference: "&#117;rl(" is "url(" once parsed.
-bool spellingReference(std::string_view text) {
-  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
-    const bool hex = at + 2 < text.size() && (text[at + 2] == 'x' || text[at + 2] == 'X');
-    unsigned long code = 0;
-    for (std::size_t i = at + 2 + hex; i < text.size() && code < 0x110000; ++i) {
-      const int digit = digitValue(text[i]);
-      if (digit < 0 || (!hex && digit > 9)) break;
-      code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
-    }
-    if (code < 0x80 && (std::isalnum(static_cast<int>(code)) ||
-                        std::string_view("#:/\\(@%").find(static_cast<char>(code)) != std::string_view::npos))
-      return true;
-  }
-  return false;
-}
-
 // Entities as drawing programs declare them for namespaces: internal, their text free of markup
 // and references, each used as a whole attribute value; their expansion bounded. No others.
-bool entitiesSafe(std::string_view text) {
+SvgRefusal entitiesRefusal(std::string_view text) {
   std::size_t expanded = 0;
   for (std::size_t at = text.find("<!ENTITY"); at != std::string_view::npos; at = text.find("<!ENTITY", at + 8)) {
     std::size_t i = at + 8;
@@ -123,44 +99,70 @@ bool entitiesSafe(std::string_view text) {
     while (i < text.size() && !isSpace(text[i]) && text[i] != '%') ++i;
     const std::string_view name = text.substr(nameStart, i - nameStart);
     while (i < text.size() && isSpace(text[i])) ++i;
-    if (name.empty() || i >= text.size() || (text[i] != '"' && text[i] != '\'')) return false;
+    if (name.empty() || i >= text.size() || (text[i] != '"' && text[i] != '\'')) return SvgRefusal::Malformed;
     const std::size_t close = text.find(text[i], i + 1);
-    if (close == std::string_view::npos) return false;
+    if (close == std::string_view::npos) return SvgRefusal::Malformed;
     const std::string_view value = text.substr(i + 1, close - i - 1);
-    if (value.find_first_of("&<%") != std::string_view::npos) return false;
+    if (value.find_first_of("&<%") != std::string_view::npos) return SvgRefusal::Malformed;
     const std::string use = "&" + std::string(name) + ";";
     for (std::size_t u = text.find(use); u != std::string_view::npos; u = text.find(use, u + use.size())) {
       const std::size_t after = u + use.size();
       if (u == 0 || (text[u - 1] != '"' && text[u - 1] != '\'') || after >= text.size() || text[after] != text[u - 1])
-        return false;
-      if ((expanded += value.size()) > kMaxSvgBytes) return false;
+        return SvgRefusal::Malformed;
+      if ((expanded += value.size()) > kMaxSvgBytes) return SvgRefusal::TooLarge;
     }
   }
-  return true;
+  return SvgRefusal::None;
 }
 
-// Every href attribute and CSS url() refers inside the document; no @import, no CSS escape and
-// no character reference that could hide one.
-bool referencesSafe(std::string_view text) {
+// What refers outside the document taken out: a link's value (href, xlink:href) emptied, a CSS
+// url() made "none", an @import rule removed. Each is named in `dropped`.
+std::string withoutOutsideReferences(std::string_view text, std::vector<std::string>& dropped) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (lower.find("@import") != std::string::npos || text.find('\\') != std::string_view::npos ||
-      spellingReference(text) || !entitiesSafe(text))
-    return false;
-  for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4))
-    if (!internalReference(text, at + 4)) return false;
-  for (std::size_t at = text.find("href"); at != std::string_view::npos; at = text.find("href", at + 4)) {
-    std::size_t after = at + 4;
-    while (after < text.size() && isSpace(text[after])) ++after;
-    if (after >= text.size() || text[after] != '=') continue;  // text that only says "href"
-    if (!internalReference(text, after + 1)) return false;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  struct Cut {
+    std::size_t from, to;
+    std::string_view with;
+  };
+  std::vector<Cut> cuts;
+  const auto drop = [&](std::size_t from, std::size_t to, std::string_view with, std::string_view named) {
+    cuts.push_back({from, to, with});
+    dropped.emplace_back(named.substr(0, 120));
+  };
+  for (std::size_t at = lower.find("href"); at != std::string::npos; at = lower.find("href", at + 4)) {
+    std::size_t i = at + 4;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i >= text.size() || text[i] != '=') continue;  // text that only says "href"
+    ++i;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
+    const std::size_t close = text.find(text[i], i + 1);
+    if (close == std::string_view::npos) break;
+    if (!internalReference(text, i + 1)) drop(i + 1, close, {}, text.substr(i + 1, close - i - 1));
   }
-  return true;
+  for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
+    const std::size_t close = text.find(')', at + 4);
+    if (close == std::string_view::npos) break;
+    if (!internalReference(text, at + 4)) drop(at, close + 1, "none", text.substr(at, close + 1 - at));
+  }
+  for (std::size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
+    const std::size_t end = std::min(text.find(';', at), text.find('<', at));
+    const std::size_t to = end == std::string_view::npos ? text.size() : text[end] == ';' ? end + 1 : end;
+    drop(at, to, {}, text.substr(at, to - at));
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
+  std::string out;
+  std::size_t done = 0;
+  for (const Cut& cut : cuts) {
+    if (cut.from < done) continue;  // inside one taken out already
+    out.append(text.substr(done, cut.from - done)).append(cut.with);
+    done = cut.to;
+  }
+  return out.append(text.substr(done));
 }
 
-// The nesting and the number of elements stay within the limits.
-bool structureBounded(std::string_view text) {
+// Whether the nesting and the number of elements stay within the limits, and every markup ends.
+SvgRefusal structureRefusal(std::string_view text) {
   int depth = 0;
   int elements = 0;
   std::size_t i = 0;
@@ -186,18 +188,18 @@ bool structureBounded(std::string_view text) {
     } else {
       end = text.find(close, i + 1);
     }
-    if (end == std::string_view::npos || end >= text.size()) return false;
+    if (end == std::string_view::npos || end >= text.size()) return SvgRefusal::Malformed;
     if (element) {
       if (text[i + 1] == '/') {
         --depth;
       } else if (text[end - 1] != '/') {
-        if (++depth > kMaxSvgDepth) return false;
+        if (++depth > kMaxSvgDepth) return SvgRefusal::TooDeep;
       }
-      if (text[i + 1] != '/' && ++elements > kMaxSvgElements) return false;
+      if (text[i + 1] != '/' && ++elements > kMaxSvgElements) return SvgRefusal::TooManyElements;
     }
     i = end + close.size();
   }
-  return true;
+  return SvgRefusal::None;
 }
 
 // librsvg, and the cairo and GLib calls made with it, are loaded when the first drawing is read:
@@ -266,26 +268,37 @@ bool hasSvgExtension(std::string_view path) {
   return extension == ".svg" || extension == ".svgz";
 }
 
-std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {
+std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) { return open(bytes).drawing; }
+
+SvgLoad SvgDrawing::open(core::Bytes bytes) {
+  const auto refuse = [](SvgRefusal why) {
+    SvgLoad refused;
+    refused.refusal = why;
+    return refused;
+  };
+  std::vector<std::string> dropped;
   std::string text;
   if (isGzip(bytes)) {
     bool complete = false;
     text = inflateGzip(bytes, kMaxSvgBytes, complete);
-    if (!complete) return std::nullopt;
+    if (!complete) return refuse(text.size() >= kMaxSvgBytes ? SvgRefusal::TooLarge : SvgRefusal::Malformed);
   } else {
-    if (bytes.size() > kMaxSvgBytes) return std::nullopt;
+    if (bytes.size() > kMaxSvgBytes) return refuse(SvgRefusal::TooLarge);
     text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
-  if (!textStartsSvg(text) || !referencesSafe(text) || !structureBounded(text)) return std::nullopt;
+  if (!textStartsSvg(text)) return refuse(SvgRefusal::NotSvg);
+  for (const SvgRefusal why : {structureRefusal(text), entitiesRefusal(text)})
+    if (why != SvgRefusal::None) return refuse(why);
+  text = withoutOutsideReferences(text, dropped);
 
   const SvgLibrary& svg = svgLibrary();
-  if (!svg.loaded) return std::nullopt;
+  if (!svg.loaded) return refuse(SvgRefusal::Malformed);
   // No base file: librsvg then resolves no reference to another file or a URL.
   GError* error = nullptr;
   RsvgHandle* rsvg =
       svg.rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
   if (error) svg.g_error_free(error);
-  if (!rsvg) return std::nullopt;
+  if (!rsvg) return refuse(SvgRefusal::Malformed);
   SvgDrawing drawing;
   drawing.handle_ = std::make_shared<Handle>(rsvg, std::move(text));
   svg.rsvg_handle_set_dpi(rsvg, 96);
@@ -297,23 +310,38 @@ std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {
     RsvgLength w{}, h{};
     RsvgRectangle box{};
     svg.rsvg_handle_get_intrinsic_dimensions(rsvg, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &box);
-    if (!hasViewBox) return std::nullopt;
+    if (!hasViewBox) return refuse(SvgRefusal::BadSize);
     width = box.width;
     height = box.height;
   }
   const auto sane = [](double side) { return std::isfinite(side) && side > 0 && side <= kMaxSide; };
   if (!sane(width) || !sane(height) || std::max(width, height) / std::min(width, height) > kMaxAspect)
-    return std::nullopt;
+    return refuse(SvgRefusal::BadSize);
   drawing.width_ = width;
   drawing.height_ = height;
-  return drawing;
+  return {std::move(drawing), SvgRefusal::None, std::move(dropped)};
+}
+
+int svgRefusalMessage(SvgRefusal refusal) {
+  switch (refusal) {
+    case SvgRefusal::NotSvg: return core::msg::kSvgNotSvg;
+    case SvgRefusal::TooLarge: return core::msg::kSvgTooLarge;
+    case SvgRefusal::TooDeep: return core::msg::kSvgTooDeep;
+    case SvgRefusal::TooManyElements: return core::msg::kSvgTooManyElements;
+    case SvgRefusal::BadSize: return core::msg::kSvgBadSize;
+    case SvgRefusal::TooSlow: return core::msg::kSvgTooSlow;
+    case SvgRefusal::Malformed:
+    case SvgRefusal::None: break;
+  }
+  return core::msg::kSvgMalformed;
 }
 
 core::Bitmap SvgDrawing::render(int side) {
   if (!handle_ || side < 1 || side > 4096) return {};
   const double pixels = static_cast<double>(side) * side;
   const auto budget = std::chrono::duration<double>(kSvgRenderBudget);
-  if (std::chrono::duration<double>(spent_).count() + secondsPerPixel_ * pixels > budget.count()) return {};
+  outOfTime_ = std::chrono::duration<double>(spent_).count() + secondsPerPixel_ * pixels > budget.count();
+  if (outOfTime_) return {};
 
   const SvgLibrary& svg = svgLibrary();
   const auto start = std::chrono::steady_clock::now();
@@ -358,22 +386,33 @@ core::Bitmap SvgDrawing::render(int side) {
   spent_ += took;
   // The last rendering foretells the next: a first one also pays for librsvg's start.
   secondsPerPixel_ = std::chrono::duration<double>(took).count() / pixels;
-  if (spent_ > kSvgRenderBudget) return {};
+  outOfTime_ = spent_ > kSvgRenderBudget;
+  if (outOfTime_) return {};
   return picture;
 }
 
 core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path) {
   core::DecodedFamily family;
-  std::optional<SvgDrawing> drawing = SvgDrawing::load(bytes);
-  // Smallest first, so that the time a large size would take is foreseen from the small ones.
-  std::vector<std::pair<core::SlotId, core::Bitmap>> made;
-  for (auto id = core::kSquareColourSlots.rbegin(); drawing && id != core::kSquareColourSlots.rend(); ++id) {
-    core::Bitmap picture = drawing->render(core::controlSize(*id).width);
-    if (picture.empty()) drawing.reset();
-    made.emplace_back(*id, std::move(picture));
+  SvgLoad load = SvgDrawing::open(bytes);
+  if (!load.drawing) {
+    family.say(svgRefusalMessage(load.refusal), std::string(path));
+    return family;
   }
-  if (!drawing) {
-    family.say(core::msg::kUnsupportedFile, std::string(path));
+  SvgDrawing& drawing = *load.drawing;
+  // Smallest first, so that the time a large size would take is foreseen from the small ones;
+  // once one size is not drawn, the larger ones are not tried.
+  std::vector<std::pair<core::SlotId, core::Bitmap>> made;
+  std::string missing;
+  for (auto id = core::kSquareColourSlots.rbegin(); id != core::kSquareColourSlots.rend(); ++id) {
+    const int side = core::controlSize(*id).width;
+    core::Bitmap picture = missing.empty() ? drawing.render(side) : core::Bitmap{};
+    if (picture.empty())
+      missing += (missing.empty() ? "" : ", ") + std::to_string(side);
+    else
+      made.emplace_back(*id, std::move(picture));
+  }
+  if (made.empty()) {
+    family.say(drawing.outOfTime() ? core::msg::kSvgTooSlow : core::msg::kSvgMalformed, std::string(path));
     return family;
   }
   // The mini icon: the top twelve rows of the 16-pixel rendering.
@@ -382,6 +421,12 @@ core::DecodedFamily decodeSvg(core::Bytes bytes, std::string_view path) {
   rows.draw(made.front().second, 0, 0);
   made.emplace_back(core::SlotId::ic12, std::move(rows));
   for (auto& [id, picture] : made) family.offerToGap(id, std::move(picture));
+  if (!load.dropped.empty()) {
+    std::string names;
+    for (const std::string& name : load.dropped) names += (names.empty() ? "" : ", ") + name;
+    family.say(core::msg::kSvgReferencesLeftOut, std::string(path), names);
+  }
+  if (!missing.empty()) family.say(core::msg::kSvgSizesLeftOut, std::string(path), missing);
   return family;
 }
 
