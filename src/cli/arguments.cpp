@@ -122,6 +122,13 @@ constexpr OptionSpec kOptions[] = {
        return std::nullopt;
      }},
     {"--report", {}, true, setText<&Arguments::reportPath, kReportError>},
+    {"--appearance", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& look) -> std::optional<std::string> {
+       if (look == "dark") parsed.appearance = core::Appearance::Dark;
+       else if (look == "tinted") parsed.appearance = core::Appearance::Tinted;
+       else return "--appearance takes dark or tinted";
+       return std::nullopt;
+     }},
 };
 
 const OptionSpec* optionSpec(std::string_view name) {
@@ -242,8 +249,8 @@ Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bm
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
 executables, cursors: .cur, .ani and X11 cursor files, .iconset folders, SVG drawings: .svg and
 .svgz, rendered at every empty size), so several inputs make up one family. Then, in this order:
---hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each
-written by the command the menus run.
+--appearance, --hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order
+given, each written by the command the menus run.
 
 Family outputs:
   --icns FILE                 icns file (Save > Macintosh Icon > Data Only), with ic256,
@@ -292,6 +299,12 @@ One image (the pop-up's Save Image As):
                               read; a slot without a picture is an output not written
 
 The board:
+  --appearance dark|tinted    work on another look of the icon: dark, the dark appearance
+                              read from an icns file (written as the main family, an --icns
+                              output without a nested one; inputs without one are an error
+                              and nothing is written); tinted, the tinted pictures the inputs
+                              gave, else every picture turned grey by its luminance
+                              (Rec. 709), alpha kept
   --fill-sizes                Create All Sizes, first of all: every empty size below the
                               largest picture (ic1024 down to ic16, then ic12, icNB and
                               imNB) reduced from it, each with its alpha as an 8-bit mask;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/icon_set.h"
+#include "flows/decoded_family.h"
 #include "formats/file_formats.h"
 
 namespace vexilo::cli {
@@ -44,6 +45,8 @@ struct Arguments {
   unsigned jobs = 0;  // -j: inputs converted at once; 0: one per core
   std::optional<std::string> reportPath;
   std::vector<std::pair<core::SlotId, core::Hotspot>> hotspots;  // --slot NAME --hotspot X,Y, in order
+  // --appearance: the look the board is turned to once the inputs are read (Default, Dark, Tinted).
+  core::Appearance appearance = core::Appearance::Default;
 };
 
 // The arguments after the program name, or the text saying what is wrong with them.

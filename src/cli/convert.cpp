@@ -16,6 +16,7 @@
 #include "flows/save_flow.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
+#include "imageops/monochrome.h"
 #include "formats/open_command.h"
 #include "formats/save_format.h"
 #include "formats/svg_reader.h"
@@ -50,10 +51,49 @@ class Run {
     prompter_.take();
     bool groupsFound = true;
     for (const std::string& input : args_.inputs) {
-      if (!args_.group || !readGroup(input, groupsFound)) formats::openIconFile(ctx_, input);
+      if (!args_.group || !readGroup(input, groupsFound)) readFile(input);
       if (!drawing_) keepDrawing(input);
     }
     return prompter_.take().messages == 0 && groupsFound;
+  }
+
+  // An input read as File > Import reads it; its tinted pictures, which the board does not keep,
+  // are put on a board of their own for --appearance tinted.
+  void readFile(const std::string& input) {
+    const core::DecodedFamily family = formats::readIconFile(input);
+    core::DecodedFamily tinted;
+    for (const core::DecodedPicture& p : family.pictures)
+      if (p.appearance == core::Appearance::Tinted) {
+        tinted.pictures.push_back(p);
+        tinted.pictures.back().appearance = core::Appearance::Default;
+      }
+    if (!tinted.pictures.empty()) {
+      core::CommandContext onTinted{tinted_, prompter_, args_.language};
+      core::applyFamily(onTinted, tinted);
+      tintedRead_ = true;
+    }
+    core::applyFamily(ctx_, family);
+  }
+
+  // --appearance: the board turned to the look asked for; false (and a message) when the inputs
+  // gave no dark appearance.
+  bool chooseAppearance() {
+    switch (args_.appearance) {
+      case core::Appearance::Dark:
+        if (!board_.dark()) {
+          prompter_.note(core::loadLocalString(core::msg::kNoDarkInput, args_.language));
+          return false;
+        }
+        board_ = core::IconSet(*board_.dark());
+        break;
+      case core::Appearance::Tinted:
+        if (tintedRead_) board_ = tinted_;
+        else imageops::monochromeBoard(board_);
+        break;
+      case core::Appearance::Default:
+      case core::Appearance::Template: break;
+    }
+    return true;
   }
 
   // --group: of an executable, the group asked for; whether the input was one.
@@ -165,6 +205,8 @@ class Run {
   bool refused_ = false;  // a file or folder there was not replaced
   core::CommandContext ctx_;
   std::optional<formats::SvgDrawing> drawing_;
+  core::IconSet tinted_;  // the tinted pictures read
+  bool tintedRead_ = false;
 };
 
 }  // namespace
@@ -180,6 +222,7 @@ int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, C
   if (report)
     for (std::size_t i = 0; i < core::kSlotCount; ++i)
       report->slotsFilled += holdsPicture(run.board(), static_cast<core::SlotId>(i));
+  if (!run.chooseAppearance()) return kExitInput;
   bool written = true;
   for (const auto& [id, hotspot] : args.hotspots) written = run.setHotspot(id, hotspot) && written;
   if (args.fillSizes) run.createSizes();

@@ -12,14 +12,18 @@
 #include <vector>
 
 #include "formats/file_formats.h"
+#include "mac/icns.h"
 #include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
+#include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 #include "support/two_group_exe.h"
 
 using namespace vexilo;
+using core::PixelFormat;
+using core::SlotId;
 using test::RgbaImage;
 namespace fs = std::filesystem;
 
@@ -282,4 +286,35 @@ TEST(Cli, ListGroupsAndReadOneGroup) {
   EXPECT_EQ(convert({"--list-groups", cursors}).out,
             "APPICON\t32x32x8\ncursor:POINTER\t16x16x32@5,6 32x32x32@5,6\ncursor:7\t48x48x32@1,2\n");
   EXPECT_EQ(convert({cursors, "--group", "cursor:7", "--list"}).out, "ic48 48 48 7\nim48 48 48 3\nPB48 320 328 7\n");
+}
+
+TEST(Cli, AppearanceDarkWritesTheDarkFamilyAndTintedTheGreyOfEachColour) {
+  const std::string manual = slurp(fs::path(VEXILO_SOURCE_DIR) / "packaging/vexilo-convert.1");
+  EXPECT_TRUE(convert({"--help"}).says("--appearance dark|tinted") && manual.find("\\-\\-appearance") != std::string::npos);
+  EXPECT_EQ(convert({kPeer, "--appearance", "light"}).status, 2);
+  test::TempDir dir;
+  core::IconSet board;
+  board.offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {200, 100, 50, 255}));
+  const std::string plain = (dir / "plain.icns").string(), dark = (dir / "dark.icns").string();
+  test::writeFile(plain, mac::writeIcnsFamily(board));
+  board.editDark().offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {10, 20, 30, 255}));
+  test::writeFile(dark, mac::writeIcnsFamily(board));
+  const auto out = [&](const char* name) { return (dir / name).string(); };
+
+  const Outcome run = convert({dark, "--appearance", "dark", "--slot", "ic32", "--png", out("d.png"), "--icns", out("d.icns")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const RgbaImage shown = decoded(out("d.png"));
+  ASSERT_EQ(shown.width, 32);
+  EXPECT_EQ(std::vector<int>(shown.at(5, 5), shown.at(5, 5) + 4), (std::vector<int>{30, 20, 10, 255}));
+  const std::string icns = slurp(out("d.icns"));
+  EXPECT_TRUE(icns.find("\xFD\xD9\x2F\xA8") == std::string::npos && icns.find("il32") != std::string::npos)
+      << "the dark family written as the main one";
+  const Outcome none = convert({plain, "--appearance=dark", "--icns", out("n.icns")});
+  EXPECT_TRUE(none.status == 1 && none.says(printed(7633, "")) && !fs::exists(out("n.icns"))) << none.err;
+
+  // Rec. 709: 0.2126 * 50 + 0.7152 * 100 + 0.0722 * 200 = 97.09.
+  ASSERT_EQ(convert({dark, "--appearance", "tinted", "--slot", "ic32", "--png", out("t.png")}).status, 0);
+  const RgbaImage grey = decoded(out("t.png"));
+  ASSERT_EQ(grey.width, 32);
+  EXPECT_EQ(std::vector<int>(grey.at(0, 31), grey.at(0, 31) + 4), (std::vector<int>{97, 97, 97, 255}));
 }
