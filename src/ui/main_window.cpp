@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QHBoxLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -827,6 +828,17 @@ void MainWindow::applyLanguage() {
   for (QTabWidget* pages : {pageMain_, pagePB_, pagePal_, pageLarge_, pageDark_})
     for (int k = 0; k < pages->count(); ++k) pages->setTabToolTip(k, pages->tabText(k));
   pageMain_->setTabToolTip(4, text(core::msg::kDarkTabTip, language_));
+  // The five main captions whole across the window: their face made smaller until they fit.
+  QTabBar* tabs = pageMain_->tabBar();
+  QFont face = font();
+  const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+  const auto needed = [&] {
+    int sum = 0;
+    for (int k = 0; k < tabs->count(); ++k) sum += QFontMetrics(face).horizontalAdvance(tabs->tabText(k)) + space;
+    return sum;
+  };
+  while (needed() > kClientWidth - 4 && face.pixelSize() > 8) face.setPixelSize(face.pixelSize() - 1);
+  tabs->setFont(face);
   action(Command::OptionsMenu)->setVisible(true);
   action(Command::HelpMenu)->setVisible(true);
   refresh();

@@ -999,7 +999,6 @@ TEST_F(WindowTest, DarkAppearanceHasATabOfItsOwnAndSurvivesASave) {
   ASSERT_TRUE(w.pageDark()->isVisible() && !w.darkNote()->isVisible());
   const QImage shown = w.findChild<ui::SlotView*>("Darkic16")->grab().toImage();
   EXPECT_EQ(shown.pixel(3, 3), qRgb(20, 30, 40));
-  w.grab().save("/tmp/dark-tab.png");
 
   prompter.paths.push_back((dir / "again.icns").string());
   choose(w, Command::FileMenu, Command::SaveDataFork);
