@@ -537,6 +537,24 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
   EXPECT_EQ(w.pageMain()->tabText(3), "Grandes tailles");
 }
 
+// Options > macOS Shape for Create All Sizes: the sizes made are app icons, transparent in the
+// corners, while it is checked; the choice kept for the next window.
+TEST_F(WindowTest, CreateAllSizesMakesAppIconsWhenOptionsSaysSo) {
+  test::writeFile(dir / "red.png", *core::encodePng(test::solid(256, 256, PixelFormat::Bits32, {0, 0, 255, 255})));
+  import(*window, dir / "red.png");
+  const auto corner = [this](SlotId id) { return std::pair(int(window->board().slot(id).picture->pixel(1, 1).alpha),
+                                                           int(window->board().slot(id).picture->pixel(64, 64).alpha)); };
+  choose(*window, Command::EditMenu, Command::CreateAllSizes);
+  EXPECT_EQ(corner(SlotId::ic128), std::pair(255, 255));
+  choose(*window, Command::EditMenu, Command::Undo);
+  choose(*window, Command::OptionsMenu, Command::MacosShapeAllSizes);
+  choose(*window, Command::EditMenu, Command::CreateAllSizes);
+  EXPECT_EQ(corner(SlotId::ic128), std::pair(0, 255));
+  const auto again = open(&store);
+  emit again->action(Command::OptionsMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(again->action(Command::MacosShapeAllSizes)->isChecked());
+}
+
 // Files from outside: named on the command line, and dropped on the window (local files only),
 // each read as File > Import reads it, in order, into the recent files.
 TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
