@@ -542,14 +542,13 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
 TEST_F(WindowTest, CreateAllSizesMakesAppIconsWhenOptionsSaysSo) {
   test::writeFile(dir / "red.png", *core::encodePng(test::solid(256, 256, PixelFormat::Bits32, {0, 0, 255, 255})));
   import(*window, dir / "red.png");
-  const auto corner = [this](SlotId id) { return std::pair(int(window->board().slot(id).picture->pixel(1, 1).alpha),
-                                                           int(window->board().slot(id).picture->pixel(64, 64).alpha)); };
-  choose(*window, Command::EditMenu, Command::CreateAllSizes);
-  EXPECT_EQ(corner(SlotId::ic128), std::pair(255, 255));
-  choose(*window, Command::EditMenu, Command::Undo);
-  choose(*window, Command::OptionsMenu, Command::MacosShapeAllSizes);
-  choose(*window, Command::EditMenu, Command::CreateAllSizes);
-  EXPECT_EQ(corner(SlotId::ic128), std::pair(0, 255));
+  for (const int cornerAlpha : {255, 0}) {
+    if (!cornerAlpha) choose(*window, Command::OptionsMenu, Command::MacosShapeAllSizes);
+    choose(*window, Command::EditMenu, Command::CreateAllSizes);
+    const core::Bitmap& made = *window->board().slot(SlotId::ic128).picture;
+    EXPECT_TRUE(made.pixel(1, 1).alpha == cornerAlpha && made.pixel(64, 64).alpha == 255);
+    choose(*window, Command::EditMenu, Command::Undo);
+  }
   const auto again = open(&store);
   emit again->action(Command::OptionsMenu)->menu()->aboutToShow();
   EXPECT_TRUE(again->action(Command::MacosShapeAllSizes)->isChecked());
