@@ -129,6 +129,32 @@ constexpr OptionSpec kOptions[] = {
        else return "--appearance takes dark or tinted";
        return std::nullopt;
      }},
+    {"--macos-shape", {}, false, setFlag<&Arguments::macosShape>},
+    {"--macos-shape-all", {}, false,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>&) -> std::optional<std::string> {
+       parsed.macosShape = parsed.macosShapeAll = true;
+       return std::nullopt;
+     }},
+    {"--fit", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& fit) -> std::optional<std::string> {
+       if (fit == "contain") parsed.shaping.fit = imageops::ArtworkFit::Contain;
+       else if (fit == "cover") parsed.shaping.fit = imageops::ArtworkFit::Cover;
+       else return "--fit takes contain or cover";
+       parsed.shapingGiven = true;
+       return std::nullopt;
+     }},
+    {"--pad", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       int percent = -1;
+       if (text) {
+         const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), percent);
+         if (ec != std::errc() || end != text->data() + text->size()) percent = -1;
+       }
+       if (percent < 0 || percent > imageops::kMaxShapePadPercent) return "--pad takes a percentage from 0 to 40";
+       parsed.shaping.padPercent = percent;
+       parsed.shapingGiven = true;
+       return std::nullopt;
+     }},
 };
 
 const OptionSpec* optionSpec(std::string_view name) {
@@ -231,10 +257,13 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     if (error) return *error;
   }
   if (!pendingSlot.empty()) return "--slot " + pendingSlot + " is followed by no output";
-  const bool named = std::any_of(parsed.outputs.begin(), parsed.outputs.end(), [](const Output& o) {
-    return o.format->option == "--hicolor" || o.format->option == "--xcursor-theme";
-  });
-  if (named != !parsed.iconName.empty()) return std::string("--hicolor and --xcursor-theme go with --name");
+  const auto writes = [&](std::string_view option) {
+    return std::any_of(parsed.outputs.begin(), parsed.outputs.end(), [&](const Output& o) { return o.format->option == option; });
+  };
+  const bool named = writes("--hicolor") || writes("--xcursor-theme");
+  if (named != !parsed.iconName.empty() && !(writes("--template") && !named))
+    return std::string("--hicolor and --xcursor-theme go with --name");
+  if (parsed.shapingGiven && !parsed.macosShape) return std::string("--fit and --pad go with --macos-shape");
   if (parsed.inputs.empty()) return std::string("no input file");
   if (!batch && (parsed.jobs || parsed.reportPath)) return std::string("-j and --report go with --batch");
   if (batch && (parsed.list || parsed.dumpDir)) return std::string("--list and --dump do not go with --batch");
@@ -283,6 +312,27 @@ Family outputs:
                               a cursor theme folder: DIR/cursors/NAME (as --xcursor
                               writes it) and DIR/index.theme naming the theme NAME, unless
                               the folder has one already, which is left as it is
+  --template DIR              menu-bar template images for macOS in DIR: NAMETemplate.png
+                              (16 pixels), NAMETemplate@2x.png (32), NAME18Template.png
+                              (18) and NAME18Template@2x.png (36); NAME the first input's
+                              name without extension, or --name. Black, with alpha the
+                              picture's times one minus its luminance (Rec. 709 on the
+                              sRGB values): dark parts opaque, light parts transparent
+
+macOS app icons:
+  --macos-shape               write the macOS outputs (--icns, --iconset, --macbinary-*,
+                              --custom-icon, a slot's --icns) from the pictures made app
+                              icons: each square size the board holds redrawn from the
+                              largest picture (the SVG input at each size) into the
+                              rounded square of the macOS grid (824 of 1024 pixels) over
+                              its drop shadow, transparent around; the other outputs keep
+                              the pictures full-bleed
+  --macos-shape-all           the same for every output
+  --fit contain|cover         a picture that is not square: whole inside the shape, the
+                              rest of the shape its background (the mean of its four
+                              corners; contain, the default), or filling it, cropped (cover)
+  --pad PERCENT               the picture inset by PERCENT (0 to 40) of the shape's side,
+                              the shape around it its background
 
 One image (the pop-up's Save Image As):
   --slot NAME                 the slot the --bmp, --jpeg, --png, --ico and --icns options

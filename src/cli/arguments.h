@@ -11,6 +11,7 @@
 #include "core/icon_set.h"
 #include "flows/decoded_family.h"
 #include "formats/file_formats.h"
+#include "imageops/app_icon_shape.h"
 
 namespace vexilo::cli {
 
@@ -31,7 +32,13 @@ struct Arguments {
   std::vector<Output> outputs;  // in command-line order
   std::optional<std::string> dumpDir;
   std::vector<int> icoSizes;  // the sizes of every family .ico, ascending; empty: the board's
-  std::string iconName;       // --name: the file name of the --hicolor icons
+  std::string iconName;       // --name: the file name of the --hicolor icons and --template images
+  // --macos-shape: the macOS outputs written from the pictures made app icons; --macos-shape-all:
+  // every output. --fit and --pad say how the picture goes into the shape.
+  bool macosShape = false;
+  bool macosShapeAll = false;
+  imageops::AppIconShaping shaping;
+  bool shapingGiven = false;  // --fit or --pad
   bool list = false;
   bool fillSizes = false;
   bool mask = false;

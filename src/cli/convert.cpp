@@ -19,6 +19,7 @@
 #include "imageops/monochrome.h"
 #include "formats/open_command.h"
 #include "formats/save_format.h"
+#include "formats/sized_family.h"
 #include "formats/svg_reader.h"
 #include "win/icon_groups.h"
 
@@ -146,16 +147,21 @@ class Run {
 
   // One output of the command line, written by its row's encoder; whether it was written.
   bool write(const Output& output) {
-    if (output.slot) board_.select(*output.slot);
-    formats::EncodeRequest request = formats::requestOf(ctx_);
+    // With --macos-shape the macOS outputs (every one with --macos-shape-all) are written from
+    // the pictures made app icons, a board of their own.
+    core::IconSet& board = args_.macosShape && (args_.macosShapeAll || output.format->macOutput) ? shapedBoard() : board_;
+    core::CommandContext ctx{board, prompter_, ctx_.language, ctx_.settings, ctx_.progress, ctx_.timeZoneShift, ctx_.written, true};
+    if (output.slot) board.select(*output.slot);
+    formats::EncodeRequest request = formats::requestOf(ctx);
     request.path = output.path;
     request.drawing = drawing_ ? &*drawing_ : nullptr;
     request.sizes = args_.icoSizes;
     request.everySize = true;
-    request.iconName = args_.iconName;
+    const std::string inputName = args_.inputs.empty() ? std::string() : fs::path(args_.inputs.front()).stem().string();
+    request.iconName = args_.iconName.empty() ? std::string_view(inputName) : std::string_view(args_.iconName);
     const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
     return save(output.path, [&] {
-      return formats::saveWithFormat(ctx_, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
+      return formats::saveWithFormat(ctx, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
     });
   }
 
@@ -166,6 +172,11 @@ class Run {
     if (!fs::is_regular_file(input, ec)) return;
     const auto bytes = core::readFileBytes(input, formats::kMaxSvgBytes + 1);
     if (bytes && (formats::hasSvgExtension(input) || formats::looksLikeSvg(*bytes))) drawing_ = formats::SvgDrawing::load(*bytes);
+  }
+
+  core::IconSet& shapedBoard() {
+    if (!shaped_) shaped_ = formats::appIconShapedBoard(board_, drawing_ ? &*drawing_ : nullptr, args_.shaping);
+    return *shaped_;
   }
 
   // A file or folder already there is replaced only with --force; else the overwrite question is
@@ -207,6 +218,7 @@ class Run {
   std::optional<formats::SvgDrawing> drawing_;
   core::IconSet tinted_;  // the tinted pictures read
   bool tintedRead_ = false;
+  std::optional<core::IconSet> shaped_;  // made at the first shaped output
 };
 
 }  // namespace

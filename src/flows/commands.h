@@ -19,7 +19,7 @@ enum class Command {
   // Edit.
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
   // Options.
-  LanguageMenu, UseEnglish, UseFrench, IcoSizesMenu, UseBoardIcoSizes, UseWindowsIcoSizes,
+  LanguageMenu, UseEnglish, UseFrench, IcoSizesMenu, UseBoardIcoSizes, UseWindowsIcoSizes, MacosShapeAllSizes,
   // Help.
   HelpTopics, HelpSearch, HelpIndex, OnlineSupport, About,
   // The pop-up menu of an image: its commands act on that image.
@@ -83,6 +83,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::IcoSizesMenu, "IcoSizesMenu", 7401, 7404},
     {Command::UseBoardIcoSizes, "UseBoardIcoSizes", 7402, 7405},
     {Command::UseWindowsIcoSizes, "UseWindowsIcoSizes", 7403, 7406},
+    {Command::MacosShapeAllSizes, "MacosShapeAllSizes", 7650, 7651},
     // Help.
     {Command::HelpTopics, "HelpTopics", 6543, 6643},
     {Command::HelpSearch, "HelpSearch", 6546, 6646},

@@ -122,6 +122,8 @@ struct FileFormat {
   // Its patterns in the import dialog's filter ("*.exe;*.dll"), and their group there.
   std::string_view importPatterns = {};
   ImportGroup importGroup = ImportGroup::None;
+  // Written for macOS, from the pictures made app icons when asked (--macos-shape).
+  bool macOutput = false;
   bool readable() const { return decode != nullptr; }
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imageops/resize.h"
+
 namespace vexilo::imageops {
 
 namespace {
@@ -106,6 +108,61 @@ core::Bitmap softShadow(const core::Bitmap& picture, core::Bgra colour, double o
     for (int x = 0; x < width; ++x)
       shadow.setPixel(x, y, {colour.blue, colour.green, colour.red, toByte(alpha[static_cast<std::size_t>(y * width + x)] * opacity)});
   return shadow;
+}
+
+core::Bgra artworkBackground(const core::Bitmap& artwork) {
+  if (artwork.empty()) return {};
+  const int right = artwork.width() - 1, bottom = artwork.height() - 1;
+  const core::Bgra corners[] = {artwork.pixel(0, 0), artwork.pixel(right, 0), artwork.pixel(0, bottom),
+                                artwork.pixel(right, bottom)};
+  // The colours weighed by their alpha, so that a transparent corner lends no colour.
+  double alpha = 0, blue = 0, green = 0, red = 0;
+  for (const core::Bgra& c : corners) {
+    alpha += c.alpha;
+    blue += c.blue * c.alpha;
+    green += c.green * c.alpha;
+    red += c.red * c.alpha;
+  }
+  if (alpha <= 0) return {};
+  return {toByte(blue / alpha), toByte(green / alpha), toByte(red / alpha), toByte(alpha / 4)};
+}
+
+core::Bitmap placeInAppIconShape(const core::Bitmap& artwork, int side, ArtworkFit fit, int padPercent) {
+  if (artwork.empty() || side < 1) return {};
+  core::Bitmap shape(side, side, core::PixelFormat::Bits32);
+  shape.fill(artworkBackground(artwork));
+  // The box the picture is fitted to: the shape's square less the padding, whole pixels that
+  // cover it.
+  const double centre = side / 2.0;
+  const double inner = side * kShapePoints / kGridPoints * (100 - std::clamp(padPercent, 0, kMaxShapePadPercent)) / 100;
+  const int from = static_cast<int>(std::floor(centre - inner / 2));
+  const int box = static_cast<int>(std::ceil(centre + inner / 2)) - from;
+  const int w = artwork.width(), h = artwork.height();
+  const double scale = static_cast<double>(box) / (fit == ArtworkFit::Cover ? std::min(w, h) : std::max(w, h));
+  const PictureSize size{std::max(1, static_cast<int>(std::lround(w * scale))), std::max(1, static_cast<int>(std::lround(h * scale)))};
+  const core::Bitmap scaled = std::move(resizeLanczos(artwork, {&size, 1}).front());
+  core::Bitmap layer(side, side, core::PixelFormat::Bits32);
+  layer.draw(scaled, from + (box - size.width) / 2, from + (box - size.height) / 2);
+  compositeOver(shape, layer);
+  clipToAppIconShape(shape);
+  const double points = side / kGridPoints;
+  core::Bitmap icon = softShadow(shape, core::kBlack, kAppIconShadow.opacity, kAppIconShadow.offsetPoints * points,
+                                 kAppIconShadow.blurPoints * points);
+  compositeOver(icon, shape);
+  return icon;
+}
+
+core::Bitmap templateFromPicture(const core::Bitmap& picture) {
+  core::Bitmap out(picture.width(), picture.height(), core::PixelFormat::Bits32);
+  // Weights in ten-thousandths: 255 * 10000 is white.
+  constexpr unsigned kWhite = 2550000;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const core::Bgra c = picture.pixel(x, y);
+      const unsigned light = 2126u * c.red + 7152u * c.green + 722u * c.blue;
+      out.setPixel(x, y, {0, 0, 0, static_cast<std::uint8_t>((c.alpha * (kWhite - light) + kWhite / 2) / kWhite)});
+    }
+  return out;
 }
 
 }  // namespace vexilo::imageops

@@ -210,7 +210,12 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   installWindowsCommands(*this);
   setCommand(Command::CreateMask, [this] { imageops::createMask(board_, popupSlot_); });
   setCommand(Command::CreateAllMasks, [this] { imageops::createAllMasks(board_); });
-  setCommand(Command::CreateAllSizes, [this] { imageops::createAllSizes(board_, board_.selected()); });
+  setCommand(Command::CreateAllSizes, [this] {
+    // Options says whether the new square pictures are macOS app icons.
+    const auto shape = settings_.readMacosShape() ? std::optional(imageops::AppIconShaping{imageops::ArtworkFit::Contain, 0}) : std::nullopt;
+    imageops::createAllSizes(board_, board_.selected(), shape);
+  });
+  setCommand(Command::MacosShapeAllSizes, [this] { settings_.writeMacosShape(!settings_.readMacosShape()); });
   setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
   setCommand(Command::CopyThisPicture, [this] {
     if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
@@ -496,6 +501,9 @@ void MainWindow::buildMenus() {
     item->setCheckable(true);
     icoSizeChoice->addAction(item);
   }
+  QAction* shapeSizes = addItem(options, Command::MacosShapeAllSizes);
+  shapeSizes->setCheckable(true);
+  connect(options, &QMenu::aboutToShow, this, [this, shapeSizes] { shapeSizes->setChecked(settings_.readMacosShape()); });
   options->menuAction()->setVisible(false);  // until the texts are applied
 
   QMenu* helpMenu = topMenu(Command::HelpMenu);

@@ -538,6 +538,23 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
   EXPECT_EQ(w.pageMain()->tabText(3), "Grandes tailles");
 }
 
+// Options > macOS Shape for Create All Sizes: the sizes made are app icons, transparent in the
+// corners, while it is checked; the choice kept for the next window.
+TEST_F(WindowTest, CreateAllSizesMakesAppIconsWhenOptionsSaysSo) {
+  test::writeFile(dir / "red.png", *core::encodePng(test::solid(256, 256, PixelFormat::Bits32, {0, 0, 255, 255})));
+  import(*window, dir / "red.png");
+  for (const int cornerAlpha : {255, 0}) {
+    if (!cornerAlpha) choose(*window, Command::OptionsMenu, Command::MacosShapeAllSizes);
+    choose(*window, Command::EditMenu, Command::CreateAllSizes);
+    const core::Bitmap& made = *window->board().slot(SlotId::ic128).picture;
+    EXPECT_TRUE(made.pixel(1, 1).alpha == cornerAlpha && made.pixel(64, 64).alpha == 255);
+    choose(*window, Command::EditMenu, Command::Undo);
+  }
+  const auto again = open(&store);
+  emit again->action(Command::OptionsMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(again->action(Command::MacosShapeAllSizes)->isChecked());
+}
+
 // Files from outside: named on the command line, and dropped on the window (local files only),
 // each read as File > Import reads it, in order, into the recent files.
 TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
