@@ -45,7 +45,8 @@ class Run {
         ctx_{board_, prompter_, args.language, nullptr, nullptr,
              core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr))), nullptr, true} {}
 
-  // Every input in order; whether all of them were read without a message.
+  // Every input in order; whether all of them were read without a warning or an error (a note,
+  // such as what a layered icon's flat drawing leaves out, is no problem of the input).
   bool read() {
     prompter_.take();
     bool groupsFound = true;
@@ -53,7 +54,7 @@ class Run {
       if (!args_.group || !readGroup(input, groupsFound)) formats::openIconFile(ctx_, input);
       if (!drawing_) keepDrawing(input);
     }
-    return prompter_.take().messages == 0 && groupsFound;
+    return prompter_.take().problems == 0 && groupsFound;
   }
 
   // --group: of an executable, the group asked for; whether the input was one.
