@@ -94,7 +94,7 @@ std::optional<BundleColour> colour(const JsonValue* v) {
 // Every member of `v` is one of `keys`.
 bool onlyKeys(const JsonValue& v, std::initializer_list<std::string_view> keys) {
   return std::all_of(v.members.begin(), v.members.end(), [&](const auto& m) {
-    return std::find(keys.begin(), keys.end(), m.first) != keys.end();
+    return std::find(keys.begin(), keys.end(), m.key) != keys.end();
   });
 }
 

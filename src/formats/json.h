@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vexilo::formats {
@@ -18,6 +17,8 @@ struct JsonLimits {
   std::size_t maxValues = 200000;
 };
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { Null, Bool, Number, String, Array, Object };
   Kind kind = Kind::Null;
@@ -25,7 +26,7 @@ struct JsonValue {
   double number = 0;
   std::string text;  // a string's characters, UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in document order
+  std::vector<JsonMember> members;  // in document order
 
   bool isNull() const { return kind == Kind::Null; }
   bool isBool() const { return kind == Kind::Bool; }
@@ -35,6 +36,11 @@ struct JsonValue {
   bool isObject() const { return kind == Kind::Object; }
   // The value of an object's member (the last of that name), or nothing.
   const JsonValue* find(std::string_view key) const;
+};
+
+struct JsonMember {
+  std::string key;
+  JsonValue value;
 };
 
 // The document, or nothing when it is no JSON text (anything but white space after the value

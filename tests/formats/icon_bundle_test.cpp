@@ -179,7 +179,7 @@ TEST(IconBundle, HostileBundlesAreDamagedWithoutPictures) {
 TEST(IconBundle, JsonReaderTakesEveryFormAndRefusesTheRest) {
   const auto parsed = formats::parseJson(R"( {"a" : [1, -161.10342738599306, 2.5E3, "\u00e9\ud83d\ude00\n\"", true, false, null], "a" : {}} )");
   ASSERT_TRUE(parsed);
-  const formats::JsonValue& list = parsed->members[0].second;
+  const formats::JsonValue& list = parsed->members[0].value;
   EXPECT_EQ(list.items[1].number, -161.10342738599306);
   EXPECT_EQ(list.items[2].number, 2500);
   EXPECT_EQ(list.items[3].text, "\xC3\xA9\xF0\x9F\x98\x80\n\"");
