@@ -277,7 +277,8 @@ std::string usageText() {
 Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bmp, JPEG, PNG,
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
 executables, cursors: .cur, .ani and X11 cursor files, .iconset folders, SVG drawings: .svg and
-.svgz, rendered at every empty size), so several inputs make up one family. Then, in this order:
+.svgz, rendered at every empty size, macOS layered icons: .icon folders, drawn flat in each
+empty size and look), so several inputs make up one family. Then, in this order:
 --appearance, --hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order
 given, each written by the command the menus run.
 
@@ -367,8 +368,8 @@ The board:
 
 Batch mode:
   --batch OUTDIR              convert every INPUT on its own, as a call of its own would;
-                              folders are walked (a .iconset folder is one input). The
-                              outputs are given without a name and go to
+                              folders are walked (an .iconset or .icon folder is one
+                              input). The outputs are given without a name and go to
                               OUTDIR/<path>/<name>.<ext> (path: the input's folder as given
                               when relative, or the path under the folder given; name: the
                               input's without extension, or whole where another file of its

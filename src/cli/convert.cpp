@@ -47,7 +47,8 @@ class Run {
         ctx_{board_, prompter_, args.language, nullptr, nullptr,
              core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr))), nullptr, true} {}
 
-  // Every input in order; whether all of them were read without a message.
+  // Every input in order; whether all of them were read without a warning or an error (a note,
+  // such as what a layered icon's flat drawing leaves out, is no problem of the input).
   bool read() {
     prompter_.take();
     bool groupsFound = true;
@@ -55,7 +56,7 @@ class Run {
       if (!args_.group || !readGroup(input, groupsFound)) readFile(input);
       if (!drawing_) keepDrawing(input);
     }
-    return prompter_.take().messages == 0 && groupsFound;
+    return prompter_.take().problems == 0 && groupsFound;
   }
 
   // An input read as File > Import reads it; its tinted pictures, which the board does not keep,

@@ -310,6 +310,11 @@ std::optional<SvgDrawing> SvgDrawing::load(core::Bytes bytes) {
 }
 
 core::Bitmap SvgDrawing::render(int side) {
+  const double scale = side / std::max(width_, height_);
+  return renderPlaced(side, (side - width_ * scale) / 2, (side - height_ * scale) / 2, scale);
+}
+
+core::Bitmap SvgDrawing::renderPlaced(int side, double left, double top, double scale) {
   if (!handle_ || side < 1 || side > 4096) return {};
   const double pixels = static_cast<double>(side) * side;
   const auto budget = std::chrono::duration<double>(kSvgRenderBudget);
@@ -319,8 +324,7 @@ core::Bitmap SvgDrawing::render(int side) {
   const auto start = std::chrono::steady_clock::now();
   cairo_surface_t* surface = svg.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
   cairo_t* cr = svg.cairo_create(surface);
-  const double scale = side / std::max(width_, height_);
-  svg.cairo_translate(cr, (side - width_ * scale) / 2, (side - height_ * scale) / 2);
+  svg.cairo_translate(cr, left, top);
   svg.cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, width_, height_};
   GError* error = nullptr;

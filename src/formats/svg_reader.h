@@ -42,6 +42,9 @@ class SvgDrawing {
   // what is left of the time budget (foreseen from the last rendering, the sizes asked smallest
   // first).
   core::Bitmap render(int side);
+  // The drawing on a transparent square of `side` pixels, its top-left corner at (left, top)
+  // and `scale` pixels to each of its own, under the same time budget.
+  core::Bitmap renderPlaced(int side, double left, double top, double scale);
 
   // The document as librsvg read it (inflated when it came compressed).
   const std::string& document() const;
