@@ -31,6 +31,7 @@ struct Arguments {
   std::optional<std::string> dumpDir;
   std::vector<int> icoSizes;  // the sizes of every family .ico, ascending; empty: the board's
   std::string iconName;       // --name: the file name of the --hicolor icons
+  std::optional<core::Bgra> fill;  // --fill: under the layers of an --icon-bundle
   bool list = false;
   bool fillSizes = false;
   bool mask = false;

@@ -113,6 +113,7 @@ class Run {
     request.sizes = args_.icoSizes;
     request.everySize = true;
     request.iconName = args_.iconName;
+    request.fill = args_.fill;
     const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
     return save(output.path, [&] {
       return formats::saveWithFormat(ctx_, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
