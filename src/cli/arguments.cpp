@@ -50,6 +50,22 @@ std::optional<core::Hotspot> parsePoint(std::string_view text, core::SlotSize si
   return point;
 }
 
+// "#RGB", "#RRGGBB" or "#RRGGBBAA" (any case); nothing for other text.
+std::optional<core::Bgra> parseColour(std::string_view text) {
+  if (!text.starts_with('#') || (text.size() != 4 && text.size() != 7 && text.size() != 9)) return std::nullopt;
+  text.remove_prefix(1);
+  const std::size_t width = text.size() == 3 ? 1 : 2;
+  std::array<std::uint8_t, 4> channels = {0, 0, 0, 255};
+  for (std::size_t i = 0; i * width < text.size(); ++i) {
+    unsigned value = 0;
+    const char* first = text.data() + i * width;
+    const auto [end, ec] = std::from_chars(first, first + width, value, 16);
+    if (ec != std::errc() || end != first + width) return std::nullopt;
+    channels[i] = static_cast<std::uint8_t>(width == 1 ? value * 17 : value);
+  }
+  return core::Bgra{channels[2], channels[1], channels[0], channels[3]};
+}
+
 // A name that makes one file in the folder it is put in.
 bool plainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
@@ -110,6 +126,12 @@ constexpr OptionSpec kOptions[] = {
      [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
        if (!text || !plainFileName(*text)) return "--name takes a file name without a folder";
        parsed.iconName = *text;
+       return std::nullopt;
+     }},
+    {"--fill", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       parsed.fill = text ? parseColour(*text) : std::nullopt;
+       if (!parsed.fill) return "--fill takes a colour #RRGGBB, #RGB or #RRGGBBAA";
        return std::nullopt;
      }},
     {"--batch", {}, true, setText<&Arguments::batchDir, kBatchError>},
@@ -302,6 +324,12 @@ Family outputs:
                               from ic16, ic32, ic128, ic256, ic512 and ic1024 (the 64-pixel
                               file reduced from the next larger picture); sizes the board
                               lacks are left out
+  --icon-bundle DIR           macOS layered icon (DIR.icon): DIR/icon.json and
+                              DIR/Assets/icon.svg, the SVG input itself, or else
+                              DIR/Assets/icon.png, the largest picture; a dark appearance on
+                              the board becomes DIR/Assets/icon-dark.png, shown in dark mode
+  --fill COLOR                the background of --icon-bundle's layers (#RRGGBB, #RGB or
+                              #RRGGBBAA); without it the background stays transparent
   --cur FILE                  Windows cursor file of the same entries as --ico (--ico-sizes
                               too); each entry's hotspot that of its slot, or scaled from the
                               nearest slot that has one for a size made otherwise; without

@@ -39,6 +39,7 @@ struct Arguments {
   bool macosShapeAll = false;
   imageops::AppIconShaping shaping;
   bool shapingGiven = false;  // --fit or --pad
+  std::optional<core::Bgra> fill;  // --fill: under the layers of an --icon-bundle
   bool list = false;
   bool fillSizes = false;
   bool mask = false;

@@ -160,6 +160,7 @@ class Run {
     request.everySize = true;
     const std::string inputName = args_.inputs.empty() ? std::string() : fs::path(args_.inputs.front()).stem().string();
     request.iconName = args_.iconName.empty() ? std::string_view(inputName) : std::string_view(args_.iconName);
+    request.fill = args_.fill;
     const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
     return save(output.path, [&] {
       return formats::saveWithFormat(ctx, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });

@@ -14,7 +14,7 @@ enum class Command {
   FileMenu, EditMenu, OptionsMenu, HelpMenu,
   // File.
   NewFamily, Import, SaveMenu, SaveMacIconMenu, SaveDataFork, SaveResourceFork, SaveBothForks,
-  SaveIconset, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
+  SaveIconset, SaveIconBundle, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
   Reopen4, Reopen5, Quit,
   // Edit.
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
@@ -54,6 +54,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::SaveResourceFork, "SaveResourceFork", 6513, 0},
     {Command::SaveBothForks, "SaveBothForks", 6514, 0},
     {Command::SaveIconset, "SaveIconset", 7230, 0},
+    {Command::SaveIconBundle, "SaveIconBundle", 7670, 0},
     {Command::SaveFamilyAsIco, "SaveFamilyAsIco", 6511, 0},
     {Command::SaveXcursor, "SaveXcursor", 7591, 0},
     {Command::SaveXcursorTheme, "SaveXcursorTheme", 7605, 0},

@@ -8,11 +8,13 @@
 #include "core/file_helpers.h"
 #include "codecs/png_codec.h"
 #include "core/messages.h"
+#include "imageops/all_sizes.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
 #include "mac/save_commands.h"
+#include "formats/icon_bundle_writer.h"
 #include "formats/iconset.h"
 #include "formats/open_command.h"
 #include "formats/sized_family.h"
@@ -142,6 +144,9 @@ Encoded iconset(const IconSet& b, const Request& r) { return iconsetFiles(b, r.p
 Encoded menuBarTemplates(const IconSet& b, const Request& r) {
   return templateFiles(b, r.path, r.iconName.empty() ? std::string_view("Icon") : r.iconName, r.drawing);
 }
+Encoded anyPicture(const IconSet& b, const Request& r) {
+  return r.drawing || !imageops::allSizesPicture(b, std::nullopt).empty() ? goesOn() : Encoded::refused(kEmptyOutput);
+}
 Encoded hicolor(const IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
 // The window names the cursor's file in the theme's folder; the command line gives both apart.
 Encoded xcursorTheme(const IconSet& b, const Request& r) {
@@ -196,6 +201,9 @@ constexpr FileFormat kFormats[] = {
     {kUnknown, "iconset folder", {}, {}, "iconsetwrite", nullptr, nullptr, nullptr, false, nullptr, 0,
      {iconsetSource, iconset, {7231, 7232, 7233, 0}, Command::SaveIconset, SaveMenu::Family}, kNone, Target::Folder, "--iconset",
      ".iconset", {}, nullptr, {}, ImportGroup::None, true},
+    {kUnknown, "macOS layered icon", {}, {}, "iconbundlewrite", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {anyPicture, {iconBundleFiles}, {7671, 7672, 7673, 0}, Command::SaveIconBundle, SaveMenu::Family}, kNone, Target::Tree, "--icon-bundle",
+     ".icon", {}, nullptr},  // icon.json, Assets/
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
      [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco, SaveMenu::Family}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco, SaveMenu::SlotWindows}, kFile, "--ico", ".ico", {}, nullptr, "*.ico", ImportGroup::Icons},
