@@ -13,27 +13,34 @@ constexpr int kLinesPerPixel = 16;
 
 std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-// A separable Gaussian over a plane of side × height floats, cut at three deviations.
+// A Gaussian over a plane of width × height floats, zero outside it, approached by three box
+// blurs whose widths give the same variance: each costs the same whatever the deviation.
 void gaussianBlur(std::vector<float>& plane, int width, int height, double sigma) {
   if (sigma <= 0) return;
-  const int radius = static_cast<int>(std::ceil(3 * sigma));
-  std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
-  double sum = 0;
-  for (int i = -radius; i <= radius; ++i) sum += kernel[static_cast<std::size_t>(i + radius)] = static_cast<float>(std::exp(-i * i / (2 * sigma * sigma)));
-  for (float& k : kernel) k = static_cast<float>(k / sum);
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = static_cast<int>(ideal);
+  if (lower % 2 == 0) --lower;
+  const int more = static_cast<int>(std::lround((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4)));
   std::vector<float> out(plane.size());
-  const auto pass = [&](int lines, int length, std::size_t lineStep, std::size_t pixelStep) {
-    for (int line = 0; line < lines; ++line)
-      for (int at = 0; at < length; ++at) {
-        float v = 0;
-        for (int i = std::max(-radius, -at); i <= std::min(radius, length - 1 - at); ++i)
-          v += kernel[static_cast<std::size_t>(i + radius)] * plane[line * lineStep + static_cast<std::size_t>(at + i) * pixelStep];
-        out[line * lineStep + static_cast<std::size_t>(at) * pixelStep] = v;
+  const auto pass = [&](int radius, int lines, int length, std::size_t lineStep, std::size_t pixelStep) {
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    for (int line = 0; line < lines; ++line) {
+      const auto at = [&](int i) -> float& { return plane[static_cast<std::size_t>(line) * lineStep + static_cast<std::size_t>(i) * pixelStep]; };
+      double sum = 0;
+      for (int i = 0; i < std::min(radius, length); ++i) sum += at(i);
+      for (int i = 0; i < length; ++i) {
+        if (i + radius < length) sum += at(i + radius);
+        if (i - radius - 1 >= 0) sum -= at(i - radius - 1);
+        out[static_cast<std::size_t>(line) * lineStep + static_cast<std::size_t>(i) * pixelStep] = static_cast<float>(sum) * scale;
       }
+    }
     plane.swap(out);
   };
-  pass(height, width, static_cast<std::size_t>(width), 1);
-  pass(width, height, 1, static_cast<std::size_t>(width));
+  for (int box = 0; box < 3; ++box) {
+    const int radius = ((box < more ? lower : lower + 2) - 1) / 2;
+    pass(radius, height, width, static_cast<std::size_t>(width), 1);
+    pass(radius, width, height, 1, static_cast<std::size_t>(width));
+  }
 }
 
 }  // namespace
