@@ -6,7 +6,9 @@
 
 #include "codecs/png_codec.h"
 #include "core/file_io.h"
+#include "formats/icon_bundle.h"
 #include "formats/icon_bundle_writer.h"
+#include "imageops/app_icon_shape.h"
 #include "support/fake_prompter.h"
 #include "support/save_command.h"
 #include "support/temp_dir.h"
@@ -96,4 +98,47 @@ TEST(IconBundleWriter, SaveWritesTheLargestPictureAndTheDarkOneAsLayers) {
   // A bundle there is replaced only after the question.
   prompter.answers.push_back(false);
   EXPECT_EQ(test::runSave(ctx, core::Command::SaveIconBundle, bundle.string()), core::Outcome::Cancelled);
+}
+
+// Pictures already in the macOS shape (as --macos-shape makes them) read back from the bundle as
+// they were, away from the shape's edge, in both looks.
+TEST(IconBundleWriter, ShapedPicturesReadBackTheSameInBothLooks) {
+  test::TempDir dir;
+  core::IconSet board;
+  core::Bitmap light(256, 256, core::PixelFormat::Bits32), dark(256, 256, core::PixelFormat::Bits32);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      light.setPixel(x, y, {std::uint8_t(x), std::uint8_t(y), 200, 255});
+      dark.setPixel(x, y, {40, std::uint8_t(x / 2), std::uint8_t(y / 3), 255});
+    }
+  const core::Bitmap shapedLight = imageops::placeInAppIconShape(light, 1024, imageops::ArtworkFit::Contain, 0);
+  const core::Bitmap shapedDark = imageops::placeInAppIconShape(dark, 1024, imageops::ArtworkFit::Contain, 0);
+  board.offerBitmap(core::SlotId::ic1024, shapedLight);
+  board.editDark().offerBitmap(core::SlotId::ic1024, shapedDark);
+  formats::EncodeRequest request;
+  request.path = (dir / "Round.icon").string();
+  const formats::Encoded encoded = formats::iconBundleFiles(board, request);
+  for (const formats::OutputFile& file : encoded.files) {
+    fs::create_directories(fs::path(file.path).parent_path());
+    ASSERT_TRUE(core::replaceFileContents(file.path, file.bytes)) << file.path;
+  }
+  const std::vector<std::uint8_t> coverage = imageops::appIconShapeCoverage(1024);
+  const auto nearEdge = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (const std::uint8_t c = coverage[std::size_t((y + dy) * 1024 + x + dx)]; c > 0 && c < 255) return true;
+    return false;
+  };
+  for (const auto& [look, expected] : {std::pair{core::Appearance::Default, shapedLight}, std::pair{core::Appearance::Dark, shapedDark}}) {
+    const auto made = formats::renderIconBundleAt(dir / "Round.icon", look, std::vector<int>{1024});
+    ASSERT_TRUE(made && made->size() == 1);
+    int worst = 0;
+    for (int y = 2; y < 1022; y += 3)
+      for (int x = 2; x < 1022; x += 3) {
+        if (nearEdge(x, y)) continue;
+        const core::Bgra a = made->front().pixel(x, y), b = expected.pixel(x, y);
+        worst = std::max({worst, std::abs(a.blue - b.blue) * (b.alpha > 0), std::abs(a.red - b.red) * (b.alpha > 0), std::abs(a.alpha - b.alpha)});
+      }
+    EXPECT_LE(worst, 3) << int(look);
+  }
 }
