@@ -379,7 +379,7 @@ One image (the pop-up's Save Image As):
 
 The board:
   --appearance dark|tinted    work on another look of the icon: dark, the dark appearance
-                              read from an icns file (written as the main family, an --icns
+                              of an icns file or a layered icon (the main family, an --icns
                               output without a nested one; inputs without one are an error
                               and nothing is written); tinted, the tinted pictures the inputs
                               gave, else every picture turned grey by its luminance
