@@ -50,6 +50,22 @@ std::optional<core::Hotspot> parsePoint(std::string_view text, core::SlotSize si
   return point;
 }
 
+// "#RGB", "#RRGGBB" or "#RRGGBBAA" (any case); nothing for other text.
+std::optional<core::Bgra> parseColour(std::string_view text) {
+  if (!text.starts_with('#') || (text.size() != 4 && text.size() != 7 && text.size() != 9)) return std::nullopt;
+  text.remove_prefix(1);
+  const std::size_t width = text.size() == 3 ? 1 : 2;
+  std::array<std::uint8_t, 4> channels = {0, 0, 0, 255};
+  for (std::size_t i = 0; i * width < text.size(); ++i) {
+    unsigned value = 0;
+    const char* first = text.data() + i * width;
+    const auto [end, ec] = std::from_chars(first, first + width, value, 16);
+    if (ec != std::errc() || end != first + width) return std::nullopt;
+    channels[i] = static_cast<std::uint8_t>(width == 1 ? value * 17 : value);
+  }
+  return core::Bgra{channels[2], channels[1], channels[0], channels[3]};
+}
+
 // A name that makes one file in the folder it is put in.
 bool plainFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
@@ -112,6 +128,12 @@ constexpr OptionSpec kOptions[] = {
        parsed.iconName = *text;
        return std::nullopt;
      }},
+    {"--fill", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       parsed.fill = text ? parseColour(*text) : std::nullopt;
+       if (!parsed.fill) return "--fill takes a colour #RRGGBB, #RGB or #RRGGBBAA";
+       return std::nullopt;
+     }},
     {"--batch", {}, true, setText<&Arguments::batchDir, kBatchError>},
     {"--jobs", "-j", true,
      [](Arguments& parsed, std::string_view name, const std::optional<std::string>& text) -> std::optional<std::string> {
@@ -122,6 +144,39 @@ constexpr OptionSpec kOptions[] = {
        return std::nullopt;
      }},
     {"--report", {}, true, setText<&Arguments::reportPath, kReportError>},
+    {"--appearance", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& look) -> std::optional<std::string> {
+       if (look == "dark") parsed.appearance = core::Appearance::Dark;
+       else if (look == "tinted") parsed.appearance = core::Appearance::Tinted;
+       else return "--appearance takes dark or tinted";
+       return std::nullopt;
+     }},
+    {"--macos-shape", {}, false, setFlag<&Arguments::macosShape>},
+    {"--macos-shape-all", {}, false,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>&) -> std::optional<std::string> {
+       parsed.macosShape = parsed.macosShapeAll = true;
+       return std::nullopt;
+     }},
+    {"--fit", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& fit) -> std::optional<std::string> {
+       if (fit == "contain") parsed.shaping.fit = imageops::ArtworkFit::Contain;
+       else if (fit == "cover") parsed.shaping.fit = imageops::ArtworkFit::Cover;
+       else return "--fit takes contain or cover";
+       parsed.shapingGiven = true;
+       return std::nullopt;
+     }},
+    {"--pad", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       int percent = -1;
+       if (text) {
+         const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), percent);
+         if (ec != std::errc() || end != text->data() + text->size()) percent = -1;
+       }
+       if (percent < 0 || percent > imageops::kMaxShapePadPercent) return "--pad takes a percentage from 0 to 40";
+       parsed.shaping.padPercent = percent;
+       parsed.shapingGiven = true;
+       return std::nullopt;
+     }},
 };
 
 const OptionSpec* optionSpec(std::string_view name) {
@@ -224,10 +279,13 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     if (error) return *error;
   }
   if (!pendingSlot.empty()) return "--slot " + pendingSlot + " is followed by no output";
-  const bool named = std::any_of(parsed.outputs.begin(), parsed.outputs.end(), [](const Output& o) {
-    return o.format->option == "--hicolor" || o.format->option == "--xcursor-theme";
-  });
-  if (named != !parsed.iconName.empty()) return std::string("--hicolor and --xcursor-theme go with --name");
+  const auto writes = [&](std::string_view option) {
+    return std::any_of(parsed.outputs.begin(), parsed.outputs.end(), [&](const Output& o) { return o.format->option == option; });
+  };
+  const bool named = writes("--hicolor") || writes("--xcursor-theme");
+  if (named != !parsed.iconName.empty() && !(writes("--template") && !named))
+    return std::string("--hicolor and --xcursor-theme go with --name");
+  if (parsed.shapingGiven && !parsed.macosShape) return std::string("--fit and --pad go with --macos-shape");
   if (parsed.inputs.empty()) return std::string("no input file");
   if (!batch && (parsed.jobs || parsed.reportPath)) return std::string("-j and --report go with --batch");
   if (batch && (parsed.list || parsed.dumpDir)) return std::string("--list and --dump do not go with --batch");
@@ -241,9 +299,10 @@ std::string usageText() {
 Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bmp, JPEG, PNG,
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
 executables, cursors: .cur, .ani and X11 cursor files, .iconset folders, SVG drawings: .svg and
-.svgz, rendered at every empty size), so several inputs make up one family. Then, in this order:
---hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order given, each
-written by the command the menus run.
+.svgz, rendered at every empty size, macOS layered icons: .icon folders, drawn flat in each
+empty size and look), so several inputs make up one family. Then, in this order:
+--appearance, --hotspot, --fill-sizes, --mask, --list, --dump, and the outputs in the order
+given, each written by the command the menus run.
 
 Family outputs:
   --icns FILE                 icns file (Save > Macintosh Icon > Data Only), with ic256,
@@ -265,6 +324,12 @@ Family outputs:
                               from ic16, ic32, ic128, ic256, ic512 and ic1024 (the 64-pixel
                               file reduced from the next larger picture); sizes the board
                               lacks are left out
+  --icon-bundle DIR           macOS layered icon (DIR.icon): DIR/icon.json and
+                              DIR/Assets/icon.svg, the SVG input itself, or else
+                              DIR/Assets/icon.png, the largest picture; a dark appearance on
+                              the board becomes DIR/Assets/icon-dark.png, shown in dark mode
+  --fill COLOR                the background of --icon-bundle's layers (#RRGGBB, #RGB or
+                              #RRGGBBAA); without it the background stays transparent
   --cur FILE                  Windows cursor file of the same entries as --ico (--ico-sizes
                               too); each entry's hotspot that of its slot, or scaled from the
                               nearest slot that has one for a size made otherwise; without
@@ -276,6 +341,27 @@ Family outputs:
                               a cursor theme folder: DIR/cursors/NAME (as --xcursor
                               writes it) and DIR/index.theme naming the theme NAME, unless
                               the folder has one already, which is left as it is
+  --template DIR              menu-bar template images for macOS in DIR: NAMETemplate.png
+                              (16 pixels), NAMETemplate@2x.png (32), NAME18Template.png
+                              (18) and NAME18Template@2x.png (36); NAME the first input's
+                              name without extension, or --name. Black, with alpha the
+                              picture's times one minus its luminance (Rec. 709 on the
+                              sRGB values): dark parts opaque, light parts transparent
+
+macOS app icons:
+  --macos-shape               write the macOS outputs (--icns, --iconset, --macbinary-*,
+                              --custom-icon, a slot's --icns) from the pictures made app
+                              icons: each square size the board holds redrawn from the
+                              largest picture (the SVG input at each size) into the
+                              rounded square of the macOS grid (824 of 1024 pixels) over
+                              its drop shadow, transparent around; the other outputs keep
+                              the pictures full-bleed
+  --macos-shape-all           the same for every output
+  --fit contain|cover         a picture that is not square: whole inside the shape, the
+                              rest of the shape its background (the mean of its four
+                              corners; contain, the default), or filling it, cropped (cover)
+  --pad PERCENT               the picture inset by PERCENT (0 to 40) of the shape's side,
+                              the shape around it its background
 
 One image (the pop-up's Save Image As):
   --slot NAME                 the slot the --bmp, --jpeg, --png, --ico and --icns options
@@ -292,6 +378,12 @@ One image (the pop-up's Save Image As):
                               read; a slot without a picture is an output not written
 
 The board:
+  --appearance dark|tinted    work on another look of the icon: dark, the dark appearance
+                              of an icns file or a layered icon (the main family, an --icns
+                              output without a nested one; inputs without one are an error
+                              and nothing is written); tinted, the tinted pictures the inputs
+                              gave, else every picture turned grey by its luminance
+                              (Rec. 709), alpha kept
   --fill-sizes                Create All Sizes, first of all: every empty size below the
                               largest picture (ic1024 down to ic16, then ic12, icNB and
                               imNB) reduced from it, each with its alpha as an 8-bit mask;
@@ -304,8 +396,8 @@ The board:
 
 Batch mode:
   --batch OUTDIR              convert every INPUT on its own, as a call of its own would;
-                              folders are walked (a .iconset folder is one input). The
-                              outputs are given without a name and go to
+                              folders are walked (an .iconset or .icon folder is one
+                              input). The outputs are given without a name and go to
                               OUTDIR/<path>/<name>.<ext> (path: the input's folder as given
                               when relative, or the path under the folder given; name: the
                               input's without extension, or whole where another file of its

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/icon_set.h"
+#include "flows/decoded_family.h"
 #include "formats/file_formats.h"
+#include "imageops/app_icon_shape.h"
 
 namespace vexilo::cli {
 
@@ -30,7 +32,14 @@ struct Arguments {
   std::vector<Output> outputs;  // in command-line order
   std::optional<std::string> dumpDir;
   std::vector<int> icoSizes;  // the sizes of every family .ico, ascending; empty: the board's
-  std::string iconName;       // --name: the file name of the --hicolor icons
+  std::string iconName;       // --name: the file name of the --hicolor icons and --template images
+  // --macos-shape: the macOS outputs written from the pictures made app icons; --macos-shape-all:
+  // every output. --fit and --pad say how the picture goes into the shape.
+  bool macosShape = false;
+  bool macosShapeAll = false;
+  imageops::AppIconShaping shaping;
+  bool shapingGiven = false;  // --fit or --pad
+  std::optional<core::Bgra> fill;  // --fill: under the layers of an --icon-bundle
   bool list = false;
   bool fillSizes = false;
   bool mask = false;
@@ -44,6 +53,8 @@ struct Arguments {
   unsigned jobs = 0;  // -j: inputs converted at once; 0: one per core
   std::optional<std::string> reportPath;
   std::vector<std::pair<core::SlotId, core::Hotspot>> hotspots;  // --slot NAME --hotspot X,Y, in order
+  // --appearance: the look the board is turned to once the inputs are read (Default, Dark, Tinted).
+  core::Appearance appearance = core::Appearance::Default;
 };
 
 // The arguments after the program name, or the text saying what is wrong with them.

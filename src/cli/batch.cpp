@@ -10,6 +10,7 @@
 
 #include "cli/convert.h"
 #include "core/parallel.h"
+#include "formats/icon_bundle.h"
 
 namespace vexilo::cli {
 
@@ -22,17 +23,18 @@ bool isFolderInput(const fs::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return fs::is_directory(path, ec) && extension != ".iconset";
+  return fs::is_directory(path, ec) && extension != ".iconset" && !formats::isIconBundle(path);
 }
 
-// The files under a folder (and .iconset folders, not entered), sorted, relative to it.
+// The files under a folder (and .iconset folders and layered icon bundles, not entered), sorted,
+// relative to it.
 std::vector<fs::path> walk(const fs::path& folder) {
   std::vector<fs::path> found;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
-    if (it->is_directory(ec) && !isFolderInput(path)) {  // an .iconset folder: one input, not entered
+    if (it->is_directory(ec) && !isFolderInput(path)) {  // an icon folder: one input, not entered
       it.disable_recursion_pending();
       found.push_back(fs::relative(path, folder, ec));
     } else if (it->is_regular_file(ec)) {

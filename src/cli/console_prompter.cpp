@@ -16,8 +16,9 @@ ConsolePrompter::Record ConsolePrompter::take() { return std::exchange(record_, 
 
 void ConsolePrompter::note(const std::string& text) { err_ << "vexilo-convert: " << text << '\n'; }
 
-void ConsolePrompter::showInfo(const std::string& text, core::MessageKind) {
+void ConsolePrompter::showInfo(const std::string& text, core::MessageKind kind) {
   ++record_.messages;
+  if (kind != core::MessageKind::Information) ++record_.problems;
   note(oneLine(text));
 }
 

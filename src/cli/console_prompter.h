@@ -19,6 +19,7 @@ class ConsolePrompter : public core::Prompter {
   // What happened since the last take().
   struct Record {
     int messages = 0;  // information boxes shown
+    int problems = 0;  // of them, warnings and errors (not notes of information)
   };
 
   explicit ConsolePrompter(std::ostream& err);

@@ -16,8 +16,10 @@
 #include "flows/save_flow.h"
 #include "imageops/all_sizes.h"
 #include "imageops/masks.h"
+#include "imageops/monochrome.h"
 #include "formats/open_command.h"
 #include "formats/save_format.h"
+#include "formats/sized_family.h"
 #include "formats/svg_reader.h"
 #include "win/icon_groups.h"
 
@@ -45,15 +47,55 @@ class Run {
         ctx_{board_, prompter_, args.language, nullptr, nullptr,
              core::timeZoneShift(static_cast<std::int64_t>(std::time(nullptr))), nullptr, true} {}
 
-  // Every input in order; whether all of them were read without a message.
+  // Every input in order; whether all of them were read without a warning or an error (a note,
+  // such as what a layered icon's flat drawing leaves out, is no problem of the input).
   bool read() {
     prompter_.take();
     bool groupsFound = true;
     for (const std::string& input : args_.inputs) {
-      if (!args_.group || !readGroup(input, groupsFound)) formats::openIconFile(ctx_, input);
+      if (!args_.group || !readGroup(input, groupsFound)) readFile(input);
       if (!drawing_) keepDrawing(input);
     }
-    return prompter_.take().messages == 0 && groupsFound;
+    return prompter_.take().problems == 0 && groupsFound;
+  }
+
+  // An input read as File > Import reads it; its tinted pictures, which the board does not keep,
+  // are put on a board of their own for --appearance tinted.
+  void readFile(const std::string& input) {
+    const core::DecodedFamily family = formats::readIconFile(input);
+    core::DecodedFamily tinted;
+    for (const core::DecodedPicture& p : family.pictures)
+      if (p.appearance == core::Appearance::Tinted) {
+        tinted.pictures.push_back(p);
+        tinted.pictures.back().appearance = core::Appearance::Default;
+      }
+    if (!tinted.pictures.empty()) {
+      core::CommandContext onTinted{tinted_, prompter_, args_.language};
+      core::applyFamily(onTinted, tinted);
+      tintedRead_ = true;
+    }
+    core::applyFamily(ctx_, family);
+  }
+
+  // --appearance: the board turned to the look asked for; false (and a message) when the inputs
+  // gave no dark appearance.
+  bool chooseAppearance() {
+    switch (args_.appearance) {
+      case core::Appearance::Dark:
+        if (!board_.dark()) {
+          prompter_.note(core::loadLocalString(core::msg::kNoDarkInput, args_.language));
+          return false;
+        }
+        board_ = core::IconSet(*board_.dark());
+        break;
+      case core::Appearance::Tinted:
+        if (tintedRead_) board_ = tinted_;
+        else imageops::monochromeBoard(board_);
+        break;
+      case core::Appearance::Default:
+      case core::Appearance::Template: break;
+    }
+    return true;
   }
 
   // --group: of an executable, the group asked for; whether the input was one.
@@ -106,16 +148,22 @@ class Run {
 
   // One output of the command line, written by its row's encoder; whether it was written.
   bool write(const Output& output) {
-    if (output.slot) board_.select(*output.slot);
-    formats::EncodeRequest request = formats::requestOf(ctx_);
+    // With --macos-shape the macOS outputs (every one with --macos-shape-all) are written from
+    // the pictures made app icons, a board of their own.
+    core::IconSet& board = args_.macosShape && (args_.macosShapeAll || output.format->macOutput) ? shapedBoard() : board_;
+    core::CommandContext ctx{board, prompter_, ctx_.language, ctx_.settings, ctx_.progress, ctx_.timeZoneShift, ctx_.written, true};
+    if (output.slot) board.select(*output.slot);
+    formats::EncodeRequest request = formats::requestOf(ctx);
     request.path = output.path;
     request.drawing = drawing_ ? &*drawing_ : nullptr;
     request.sizes = args_.icoSizes;
     request.everySize = true;
-    request.iconName = args_.iconName;
+    const std::string inputName = args_.inputs.empty() ? std::string() : fs::path(args_.inputs.front()).stem().string();
+    request.iconName = args_.iconName.empty() ? std::string_view(inputName) : std::string_view(args_.iconName);
+    request.fill = args_.fill;
     const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
     return save(output.path, [&] {
-      return formats::saveWithFormat(ctx_, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
+      return formats::saveWithFormat(ctx, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
     });
   }
 
@@ -126,6 +174,11 @@ class Run {
     if (!fs::is_regular_file(input, ec)) return;
     const auto bytes = core::readFileBytes(input, formats::kMaxSvgBytes + 1);
     if (bytes && (formats::hasSvgExtension(input) || formats::looksLikeSvg(*bytes))) drawing_ = formats::SvgDrawing::load(*bytes);
+  }
+
+  core::IconSet& shapedBoard() {
+    if (!shaped_) shaped_ = formats::appIconShapedBoard(board_, drawing_ ? &*drawing_ : nullptr, args_.shaping);
+    return *shaped_;
   }
 
   // A file or folder already there is replaced only with --force; else the overwrite question is
@@ -165,6 +218,9 @@ class Run {
   bool refused_ = false;  // a file or folder there was not replaced
   core::CommandContext ctx_;
   std::optional<formats::SvgDrawing> drawing_;
+  core::IconSet tinted_;  // the tinted pictures read
+  bool tintedRead_ = false;
+  std::optional<core::IconSet> shaped_;  // made at the first shaped output
 };
 
 }  // namespace
@@ -180,6 +236,7 @@ int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, C
   if (report)
     for (std::size_t i = 0; i < core::kSlotCount; ++i)
       report->slotsFilled += holdsPicture(run.board(), static_cast<core::SlotId>(i));
+  if (!run.chooseAppearance()) return kExitInput;
   bool written = true;
   for (const auto& [id, hotspot] : args.hotspots) written = run.setHotspot(id, hotspot) && written;
   if (args.fillSizes) run.createSizes();

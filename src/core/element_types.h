@@ -32,6 +32,7 @@ enum class ElementRole : std::uint8_t {
   Mask,       // an 8-bit mask
   Encoded,    // a picture coded as its first bytes tell (PNG, JPEG 2000, ARGB)
   Ignored,    // known, and holding no picture for the board: skipped without a word
+  Nested,     // a whole icns family inside the element: the dark appearance, the template
 };
 
 struct ElementType {
@@ -57,7 +58,8 @@ inline constexpr std::size_t kElementTypeCount = 54;
 // icns, ICN#, ics#, ics4, ics8, is32, icm#, icm4, icm8, im32, icl4, icl8, il32, ich#, ich4,
 // ich8, ih32, ict4, ict8, it32, m8mk, s8mk, l8mk, h8mk, t8mk; the encoded ic04, ic05, icp4,
 // icp5, icp6, ic07 to ic14; then the ignored ones: the table of contents, version, name and
-// info, the sidebar pictures and the nested families (selected, dark, template and others).
+// info, the sidebar pictures and the nested families read as nothing (selected and others); the
+// nested families read: the template (sbtp) and the dark appearance (0xFDD92FA8).
 const std::array<ElementType, kElementTypeCount>& elementTypes();
 
 // The type of a four-byte code (compared byte for byte, case-sensitive), or nothing (also for

@@ -44,6 +44,12 @@ IconSet& IconSet::editDark() {
   return *dark_;
 }
 
+bool IconSet::sameDark(const IconSet& other) const {
+  if (dark_ == other.dark_) return true;
+  if (!dark_ || !other.dark_) return false;
+  return std::equal(dark_->slots_.begin(), dark_->slots_.end(), other.dark_->slots_.begin());
+}
+
 void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot) {
   Slot& s = slot(id);
   const int depth = depthOrdinal(bitmap.format());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
@@ -89,6 +90,16 @@ class IconSet {
   const IconSet* dark() const { return dark_.get(); }
   IconSet& editDark();  // made empty when there is none
   void dropDark() { dark_.reset(); }
+  // The dark family as it is shared, for the Undo history to keep and put back whole.
+  const std::shared_ptr<IconSet>& darkShared() const { return dark_; }
+  void setDarkShared(std::shared_ptr<IconSet> dark) { dark_ = std::move(dark); }
+  // Whether both boards hold the same dark family (none, the same one, or equal slots).
+  bool sameDark(const IconSet& other) const;
+
+  // The template element (sbtp: menu-bar silhouettes, itself an icns) of the last icns read that
+  // had one, kept as its bytes and written back as they are in the icns family.
+  const std::shared_ptr<const ByteBuffer>& keptTemplate() const { return template_; }
+  void setKeptTemplate(std::shared_ptr<const ByteBuffer> element) { template_ = std::move(element); }
 
   SlotId selected() const { return selected_; }
   void select(SlotId id) { selected_ = id; }
@@ -107,6 +118,7 @@ class IconSet {
   SlotId selected_ = SlotId::ic128;
   std::shared_ptr<const Bitmap> source_;
   std::shared_ptr<IconSet> dark_;
+  std::shared_ptr<const ByteBuffer> template_;
 };
 
 }  // namespace vexilo::core

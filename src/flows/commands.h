@@ -14,12 +14,12 @@ enum class Command {
   FileMenu, EditMenu, OptionsMenu, HelpMenu,
   // File.
   NewFamily, Import, SaveMenu, SaveMacIconMenu, SaveDataFork, SaveResourceFork, SaveBothForks,
-  SaveIconset, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
+  SaveIconset, SaveIconBundle, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
   Reopen4, Reopen5, Quit,
   // Edit.
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
   // Options.
-  LanguageMenu, UseEnglish, UseFrench, IcoSizesMenu, UseBoardIcoSizes, UseWindowsIcoSizes,
+  LanguageMenu, UseEnglish, UseFrench, IcoSizesMenu, UseBoardIcoSizes, UseWindowsIcoSizes, MacosShapeAllSizes,
   // Help.
   HelpTopics, HelpSearch, HelpIndex, OnlineSupport, About,
   // The pop-up menu of an image: its commands act on that image.
@@ -54,6 +54,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::SaveResourceFork, "SaveResourceFork", 6513, 0},
     {Command::SaveBothForks, "SaveBothForks", 6514, 0},
     {Command::SaveIconset, "SaveIconset", 7230, 0},
+    {Command::SaveIconBundle, "SaveIconBundle", 7670, 0},
     {Command::SaveFamilyAsIco, "SaveFamilyAsIco", 6511, 0},
     {Command::SaveXcursor, "SaveXcursor", 7591, 0},
     {Command::SaveXcursorTheme, "SaveXcursorTheme", 7605, 0},
@@ -83,6 +84,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::IcoSizesMenu, "IcoSizesMenu", 7401, 7404},
     {Command::UseBoardIcoSizes, "UseBoardIcoSizes", 7402, 7405},
     {Command::UseWindowsIcoSizes, "UseWindowsIcoSizes", 7403, 7406},
+    {Command::MacosShapeAllSizes, "MacosShapeAllSizes", 7650, 7651},
     // Help.
     {Command::HelpTopics, "HelpTopics", 6543, 6643},
     {Command::HelpSearch, "HelpSearch", 6546, 6646},

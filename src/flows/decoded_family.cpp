@@ -9,6 +9,7 @@ void DecodedFamily::append(DecodedFamily other) {
   for (DecodedPicture& p : other.pictures) pictures.push_back(std::move(p));
   for (DecodedMessage& m : other.messages) messages.push_back(std::move(m));
   if (other.source) source = std::move(other.source);
+  if (other.templateElement) templateElement = std::move(other.templateElement);
   damaged = damaged || other.damaged;
 }
 
@@ -45,14 +46,15 @@ bool gapOpen(const IconSet& board, SlotId id) {
 
 void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
   for (const DecodedPicture& p : family.pictures) {
-    if (p.slot && p.fillsGap && !gapOpen(ctx.board, *p.slot))
-      ctx.board.addToPasteboard(p.bitmap);
-    else if (p.slot)
-      ctx.board.offerBitmap(*p.slot, p.bitmap, p.hotspot);
+    if (p.appearance == Appearance::Tinted) continue;
+    IconSet& board = p.appearance == Appearance::Dark ? ctx.board.editDark() : ctx.board;
+    if (p.appearance == Appearance::Template || !p.slot || (p.fillsGap && !gapOpen(board, *p.slot)))
+      board.addToPasteboard(p.bitmap);
     else
-      ctx.board.addToPasteboard(p.bitmap);
+      board.offerBitmap(*p.slot, p.bitmap, p.hotspot);
   }
   if (family.source) ctx.board.setSourcePicture(*family.source);
+  if (family.templateElement) ctx.board.setKeptTemplate(family.templateElement);
   for (const DecodedMessage& m : family.messages)
     showMessage(ctx.prompter, ctx.language, m.id, m.argument, m.second);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ struct DecodedFamily {
   // of its container, a header contradicting the file's length, coded data ending early, a
   // picture its decoder refused. Such parts are left out whole; the pictures read stay.
   bool damaged = false;
+  // An icns family's template element (sbtp), whole, for the board to write back as it is.
+  std::shared_ptr<const ByteBuffer> templateElement;
 
   void offer(std::optional<SlotId> slot, Bitmap bitmap, std::optional<Hotspot> hotspot = std::nullopt) {
     pictures.push_back({slot, std::move(bitmap), false, hotspot});
@@ -77,7 +80,8 @@ DecodedPicture importedPicture(Bitmap picture);
 
 // Offers the pictures to their slots in order (a slot keeps the deepest picture it is offered,
 // and of equal depths the first; every picture also goes to its pasteboard), then shows the
-// messages in order, each in the box of its kind.
+// messages in order, each in the box of its kind. Pictures of the dark appearance go to the
+// board's dark family by the same rules, templates to the pasteboard alone; tinted ones are left.
 void applyFamily(CommandContext& ctx, const DecodedFamily& family);
 
 // Adds the message of a file that was not read whole (kDamagedFile), or of one that gave neither a

@@ -41,6 +41,7 @@ void wipeOut(IconSet& board, MainTab tab) {
     case MainTab::Large:
       for (SlotId id : kLargeSlots) board.wipeSlot(id);
       break;
+    case MainTab::Dark: board.dropDark(); break;
     case MainTab::Palettes: break;
   }
 }

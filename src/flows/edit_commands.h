@@ -20,7 +20,8 @@ bool copySlot(IconSet& board, Clipboard& clipboard, SlotId id);
 bool pasteSlot(IconSet& board, const Clipboard& clipboard, SlotId id);
 
 // Empties every board slot on the board tab, resets the four pasteboards on the pasteboard tab,
-// empties the three large slots on theirs; the palettes cannot be wiped.
+// empties the three large slots on theirs, drops the dark family on its tab; the palettes cannot be
+// wiped.
 void wipeOut(IconSet& board, MainTab tab);
 
 // File > New: every slot but the palettes emptied, the pasteboards reset, no source picture; the

@@ -76,6 +76,11 @@ bool BoardHistory::commit(const IconSet& board) {
     step.cursors[k] = before_->cursor(kPasteboards[k]);
     changed = changed || step.cursors[k] != board.cursor(kPasteboards[k]);
   }
+  if (!before_->sameDark(board) || before_->keptTemplate() != board.keptTemplate()) {
+    step.extras = changed = true;
+    step.dark = before_->darkShared();
+    step.keptTemplate = before_->keptTemplate();
+  }
   before_.reset();
   if (!changed) return false;
   done_.push_back(std::move(step));
@@ -92,6 +97,11 @@ void BoardHistory::exchange(IconSet& board, Step& step) {
     kept = keep(kept.id, std::exchange(board.slot(kept.id), std::move(back)));
   }
   for (std::size_t k = 0; k < kPasteboards.size(); ++k) std::swap(board.cursor(kPasteboards[k]), step.cursors[k]);
+  if (!step.extras) return;
+  std::shared_ptr<IconSet> dark = board.darkShared();
+  board.setDarkShared(std::exchange(step.dark, std::move(dark)));
+  std::shared_ptr<const ByteBuffer> kept = board.keptTemplate();
+  board.setKeptTemplate(std::exchange(step.keptTemplate, std::move(kept)));
 }
 
 bool BoardHistory::replay(IconSet& board, std::deque<Step>& from, std::deque<Step>& to) {

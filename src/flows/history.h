@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,8 +19,8 @@ class BoardHistory {
   static constexpr std::size_t kMaxSteps = 50;
 
   // Around a command that may change the board: begin() keeps a copy of the board, commit()
-  // compares and keeps, of what changed, only the slots (and the pasteboard cursors) as they
-  // were. A command that changed nothing makes no step; one that did clears what could be
+  // compares and keeps, of what changed, only the slots (and the pasteboard cursors, the dark
+  // family and the kept template element) as they were. A command that changed nothing makes no step; one that did clears what could be
   // redone. Calls may nest: the outermost pair makes the step. Returns whether it made one.
   void begin(const IconSet& board);
   bool commit(const IconSet& board);
@@ -61,6 +62,11 @@ class BoardHistory {
   struct Step {
     std::vector<KeptSlot> changed;
     std::array<PasteboardCursor, 4> cursors;
+    // The dark family and the kept template element, when the step changed either: shared
+    // with the board they came from, which copies them before it edits them.
+    bool extras = false;
+    std::shared_ptr<IconSet> dark;
+    std::shared_ptr<const ByteBuffer> keptTemplate;
   };
   static void exchange(IconSet& board, Step& step);
   // The last step of `from` put back on the board and moved onto `to`.

@@ -28,6 +28,9 @@ ItemStates editMenuStatesOfTab(const MenuInput& in) {
     case MainTab::Large:
       return {{C::Cut, true}, {C::Copy, true}, {C::CreateAllMasks, false},
               {C::WipeOut, anyFilled(in.board, kLargeSlots)}, {C::Paste, in.clipboardHasBitmap}};
+    case MainTab::Dark:
+      return {{C::Cut, false}, {C::Copy, false}, {C::CreateAllMasks, false}, {C::Paste, false},
+              {C::WipeOut, in.board.dark() != nullptr}};
     case MainTab::Palettes: break;
   }
   return {{C::CreateAllMasks, false}, {C::WipeOut, false}, {C::Cut, false}, {C::Paste, false}};
@@ -36,13 +39,15 @@ ItemStates editMenuStatesOfTab(const MenuInput& in) {
 }  // namespace
 
 bool holdsSavedPictures(const IconSet& board) {
-  return anyBoardSlotFilled(board) || anyFilled(board, kLargeSlots);
+  return anyBoardSlotFilled(board) || anyFilled(board, kLargeSlots) || (board.dark() && holdsSavedPictures(*board.dark()));
 }
 
 bool wipeLeavesSavedPictures(const IconSet& board, MainTab tab) {
+  const bool dark = board.dark() && holdsSavedPictures(*board.dark());
   switch (tab) {
-    case MainTab::Board: return anyFilled(board, kLargeSlots);
-    case MainTab::Large: return anyBoardSlotFilled(board);
+    case MainTab::Board: return anyFilled(board, kLargeSlots) || dark;
+    case MainTab::Large: return anyBoardSlotFilled(board) || dark;
+    case MainTab::Dark: return anyBoardSlotFilled(board) || anyFilled(board, kLargeSlots);
     case MainTab::Pasteboard:
     case MainTab::Palettes: break;
   }

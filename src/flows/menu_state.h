@@ -10,8 +10,8 @@
 
 namespace vexilo::core {
 
-// The tabs of the main window.
-enum class MainTab { Board, Pasteboard, Palettes, Large };
+// The tabs of the main window, in their order; Dark shows the dark appearance's family.
+enum class MainTab { Board, Pasteboard, Palettes, Large, Dark };
 
 struct MenuInput {
   const IconSet& board;
@@ -28,7 +28,8 @@ struct ItemState {
 };
 using ItemStates = std::vector<ItemState>;
 
-// Whether a picture lies where a save of the family takes it: a board slot or a large slot.
+// Whether a picture lies where a save of the family takes it: a board slot or a large slot, of
+// the board or of its dark family.
 bool holdsSavedPictures(const IconSet& board);
 // Whether Wipe Out on `tab` leaves such pictures on the other tabs.
 bool wipeLeavesSavedPictures(const IconSet& board, MainTab tab);

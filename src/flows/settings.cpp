@@ -13,6 +13,7 @@ constexpr std::string_view kLanguageKey = "Software\\Korvane\\Vexilo\\Lang";
 constexpr std::string_view kLastDirKey = "Software\\Korvane\\Vexilo\\Reper";
 constexpr std::string_view kRecentKey = "Software\\Korvane\\Vexilo\\MRU1";
 constexpr std::string_view kIcoSizesKey = "Software\\Korvane\\Vexilo\\IcoSizes";
+constexpr std::string_view kMacosShapeKey = "Software\\Korvane\\Vexilo\\MacosShape";
 
 // The language value was always read into an 8-byte buffer: only 7 characters count.
 constexpr std::size_t kLanguageChars = 7;
@@ -114,6 +115,16 @@ bool Settings::readWindowsIcoSizes() {
 void Settings::writeWindowsIcoSizes(bool windowsSizes) {
   if (!store_.openKey(root_, kIcoSizesKey)) return;
   store_.writeValue(root_, kIcoSizesKey, "", windowsSizes ? "1" : "0");
+}
+
+bool Settings::readMacosShape() {
+  if (!store_.openKey(root_, kMacosShapeKey)) return false;
+  return defaultValue(store_.values(root_, kMacosShapeKey)).value_or(std::string()) == "1";
+}
+
+void Settings::writeMacosShape(bool shape) {
+  if (!store_.openKey(root_, kMacosShapeKey)) return;
+  store_.writeValue(root_, kMacosShapeKey, "", shape ? "1" : "0");
 }
 
 RecentMenu Settings::loadRecentFiles() {

@@ -77,6 +77,11 @@ class Settings {
   bool readWindowsIcoSizes();
   void writeWindowsIcoSizes(bool windowsSizes);
 
+  // Edit > Create All Sizes: the square pictures made macOS app icons (true) or full-bleed (false,
+  // the default).
+  bool readMacosShape();
+  void writeMacosShape(bool shape);
+
  private:
   SettingsStore& store_;
   SettingsRoot root_;

@@ -8,11 +8,13 @@
 #include "core/file_helpers.h"
 #include "codecs/png_codec.h"
 #include "core/messages.h"
+#include "imageops/all_sizes.h"
 #include "mac/binhex.h"
 #include "mac/envelopes.h"
 #include "mac/icns.h"
 #include "mac/resource_fork.h"
 #include "mac/save_commands.h"
+#include "formats/icon_bundle_writer.h"
 #include "formats/iconset.h"
 #include "formats/open_command.h"
 #include "formats/sized_family.h"
@@ -139,6 +141,12 @@ Encoded pngSlot(const IconSet& b, const Request& r) {
   return bytes ? Encoded::file(r.path, std::move(*bytes)) : Encoded::failed(r.path);
 }
 Encoded iconset(const IconSet& b, const Request& r) { return iconsetFiles(b, r.path); }
+Encoded menuBarTemplates(const IconSet& b, const Request& r) {
+  return templateFiles(b, r.path, r.iconName.empty() ? std::string_view("Icon") : r.iconName, r.drawing);
+}
+Encoded anyPicture(const IconSet& b, const Request& r) {
+  return r.drawing || !imageops::allSizesPicture(b, std::nullopt).empty() ? goesOn() : Encoded::refused(kEmptyOutput);
+}
 Encoded hicolor(const IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
 // The window names the cursor's file in the theme's folder; the command line gives both apart.
 Encoded xcursorTheme(const IconSet& b, const Request& r) {
@@ -170,7 +178,7 @@ constexpr auto kFile = Target::File;
 constexpr FileFormat kFormats[] = {
     {kIcns, "icns", {".icns"}, {"image/x-icns"}, "icns",
      [](FileHead h, std::uint64_t) { return std::equal(h.begin(), h.begin() + 4, "icns"); }, nullptr, never, false,
-     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork, SaveMenu::MacIcon}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns, SaveMenu::SlotMac}, kFile, "--icns", ".icns", {}, nullptr, "*.icns", ImportGroup::Icons},
+     [](Bytes b, Path) { return mac::decodeIcns(b); }, core::msg::kFileNotOpened, {nullptr, icnsFamily, kIcnsDialog, Command::SaveDataFork, SaveMenu::MacIcon}, {slotHasIcnsSize, icnsSlot, kIcnsDialog, Command::SaveSlotAsIcns, SaveMenu::SlotMac}, kFile, "--icns", ".icns", {}, nullptr, "*.icns", ImportGroup::Icons, true},
     {kAppleSingle, "AppleSingle", {}, {"application/applefile"}, "resourcefork",
      [](FileHead h, std::uint64_t) { return mac::isAppleSingle(h); }, nullptr, nullptr, false, mac::decodeAppleEntries, core::msg::kFileNotOpened, kNone, kNone, kFile, {}, {}, {}, nullptr},
     {kAppleDouble, "AppleDouble", {}, {"multipart/appledouble"}, "resourcefork",
@@ -192,7 +200,10 @@ constexpr FileFormat kFormats[] = {
      [](Bytes, Path p) { return hasSvgExtension(p); }, false, decodeSvg, core::msg::kUnsupportedFile, kNone, kNone, kFile, {}, {}, {}, nullptr, "*.svg;*.svgz", ImportGroup::Drawings},
     {kUnknown, "iconset folder", {}, {}, "iconsetwrite", nullptr, nullptr, nullptr, false, nullptr, 0,
      {iconsetSource, iconset, {7231, 7232, 7233, 0}, Command::SaveIconset, SaveMenu::Family}, kNone, Target::Folder, "--iconset",
-     ".iconset", {}, nullptr},
+     ".iconset", {}, nullptr, {}, ImportGroup::None, true},
+    {kUnknown, "macOS layered icon", {}, {}, "iconbundlewrite", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {anyPicture, {iconBundleFiles}, {7671, 7672, 7673, 0}, Command::SaveIconBundle, SaveMenu::Family}, kNone, Target::Tree, "--icon-bundle",
+     ".icon", {}, nullptr},  // icon.json, Assets/
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
      [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco, SaveMenu::Family}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco, SaveMenu::SlotWindows}, kFile, "--ico", ".ico", {}, nullptr, "*.ico", ImportGroup::Icons},
@@ -207,19 +218,21 @@ constexpr FileFormat kFormats[] = {
     // Written only.
     {kUnknown, "MacBinary, icns in the resource fork", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, resourceFork, {6424, 6426, 6425, 0}, Command::SaveResourceFork, SaveMenu::MacIcon}, kNone, kFile, "--macbinary-resource",
-     "-rsrc.bin", "*.bin", nullptr},
+     "-rsrc.bin", "*.bin", nullptr, {}, ImportGroup::None, true},
     {kUnknown, "MacBinary, icns in both forks", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, bothForks, {6442, 6426, 6425, 0}, Command::SaveBothForks, SaveMenu::MacIcon}, kNone, kFile, "--macbinary-both", ".bin",
-     "*.bin", nullptr},
+     "*.bin", nullptr, {}, ImportGroup::None, true},
     {kUnknown, "MacBinary, one icns resource", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0, kNone,
-     {slotHasIcnsSize, slotResource, {6441, 6436, 6437, 6438}, Command::SaveSlotAsResource, SaveMenu::SlotMac}, kFile, {}, {}, {}, binPath},
+     {slotHasIcnsSize, slotResource, {6441, 6436, 6437, 6438}, Command::SaveSlotAsResource, SaveMenu::SlotMac}, kFile, {}, {}, {}, binPath, {}, ImportGroup::None, true},
     {kUnknown, "custom icon", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, customIcon, {6443, 6444, 6445, 6446}, Command::SaveCustomIcon, SaveMenu::SlotMac}, kNone, kFile, "--custom-icon",
-     "-custom.bin", {}, nullptr},
+     "-custom.bin", {}, nullptr, {}, ImportGroup::None, true},
     {kUnknown, "icon theme folder", {}, {}, "write", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, hicolor, kNoDialog, {}}, kNone, Target::Tree, "--hicolor", "-hicolor", {}, nullptr},  // <size>/apps/<--name>.png
     {kUnknown, "cursor theme folder", {}, {}, "xcursortheme", nullptr, nullptr, nullptr, false, nullptr, 0,
      {nullptr, xcursorTheme, kXcursorThemeDialog, Command::SaveXcursorTheme, SaveMenu::Cursor}, kNone, Target::Tree, "--xcursor-theme", "-cursors", {}, nullptr},  // cursors/<--name>
+    {kUnknown, "menu-bar template images", {}, {}, "template", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {nullptr, menuBarTemplates, kNoDialog, {}}, kNone, Target::Folder, "--template", "-template", {}, nullptr},  // <--name>Template.png
 };
 
 }  // namespace

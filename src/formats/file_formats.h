@@ -32,6 +32,7 @@ struct EncodeRequest {
   std::span<const int> sizes;        // a family icon or cursor file of these sizes; empty: the board's
   bool everySize = false;            // with sizes: refused unless every one can be made
   std::string_view iconName;         // the file name of icon theme pictures
+  std::optional<core::Bgra> fill;    // under a layered icon's layers; none: transparent
   core::Language language = core::Language::English;
   bool commandLine = false;
   std::int32_t timeZoneShift = 0;    // for Macintosh dates
@@ -122,6 +123,8 @@ struct FileFormat {
   // Its patterns in the import dialog's filter ("*.exe;*.dll"), and their group there.
   std::string_view importPatterns = {};
   ImportGroup importGroup = ImportGroup::None;
+  // Written for macOS, from the pictures made app icons when asked (--macos-shape).
+  bool macOutput = false;
   bool readable() const { return decode != nullptr; }
 };
 

@@ -17,6 +17,7 @@
 #include "mac/icon_elements.h"
 #include "mac/resource_fork.h"
 #include "formats/file_formats.h"
+#include "formats/icon_bundle.h"
 #include "formats/iconset.h"
 #include "formats/svg_reader.h"
 #include "formats/xcursor.h"
@@ -122,6 +123,11 @@ core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path) {
 
 core::DecodedFamily readIconFile(const std::string& path) {
   if (isIconsetFolder(path)) return readIconsetFolder(path);
+  if (isIconBundle(path)) {
+    core::DecodedFamily family = readIconBundle(path);
+    core::reportReading(family, path);
+    return family;
+  }
   const auto bytes = core::readFileBytes(path);
   if (bytes) return decodeIconFile(*bytes, path);
   // Nothing to look at: the extension names the reader that would have read the file, and so

@@ -52,7 +52,8 @@ int sniffFileKind(const std::filesystem::path& path);
 core::DecodedFamily decodeIconFile(core::Bytes bytes, std::string_view path);
 
 // What the file holds, read without the board (so that it may run away from the window's
-// thread): the files of an .iconset folder (see iconset.h); decodeIconFile's family; or the
+// thread): the files of an .iconset folder (see iconset.h); a layered icon bundle, its folder or
+// its icon.json (see icon_bundle.h); decodeIconFile's family; or the
 // message of a file that cannot be read: its reason when the system gives one (missing, a folder,
 // permission denied), else that of the reader its extension names: kUnsupportedFile for bitmaps, JPEG, PNG
 // and unknown kinds, kFileNotOpened for the others.

@@ -105,4 +105,46 @@ Encoded hicolorFiles(const core::IconSet& board, const fs::path& dir, std::strin
   return encoded;
 }
 
+core::IconSet appIconShapedBoard(const core::IconSet& board, SvgDrawing* drawing, imageops::AppIconShaping shape) {
+  using core::SlotId;
+  core::IconSet shaped = board;
+  const core::Bitmap source = imageops::allSizesPicture(board, std::nullopt);
+  for (SlotId id : core::kSquareColourSlots) {
+    if (!board.slot(id).holdsPicture()) continue;
+    const int side = sideOf(id);
+    core::Bitmap artwork = drawing ? drawing->render(side) : core::Bitmap{};
+    const core::Bitmap icon = imageops::placeInAppIconShape(artwork.empty() ? source : artwork, side, shape.fit, shape.padPercent);
+    shaped.wipeSlot(id);
+    shaped.drawIntoSlot(id, icon);
+    shaped.slot(id).depth = core::depthOrdinal(core::PixelFormat::Bits32);
+    if (const SlotId mask = core::slotInfo(id).partner; mask != id) {
+      shaped.wipeSlot(mask);
+      shaped.drawIntoSlot(mask, core::alphaLevels(icon));
+      shaped.slot(mask).depth = core::depthOrdinal(core::PixelFormat::Bits8);
+    }
+  }
+  // Only the small pictures the board has.
+  constexpr SlotId kSmall[] = {SlotId::ic12, SlotId::im12, SlotId::icNB, SlotId::imNB};
+  for (SlotId id : kSmall)
+    if (board.slot(id).filled()) shaped.wipeSlot(id);
+  imageops::createSmallIcons(shaped);
+  for (SlotId id : kSmall)
+    if (!board.slot(id).filled()) shaped.wipeSlot(id);
+  if (board.dark()) shaped.editDark() = appIconShapedBoard(*board.dark(), nullptr, shape);
+  return shaped;
+}
+
+Encoded templateFiles(const core::IconSet& board, const fs::path& dir, std::string_view name, SvgDrawing* drawing) {
+  Encoded encoded;
+  for (const TemplateFile& file : kTemplateFiles) {
+    const auto picture = pictureAtSize(board, file.pixels, drawing);
+    if (!picture) continue;
+    const std::string path = (dir / (std::string(name) + std::string(file.suffix))).string();
+    auto png = core::encodePng(imageops::templateFromPicture(*picture));
+    if (!png) return Encoded::failed(path);
+    encoded.files.push_back({path, std::move(*png)});
+  }
+  return encoded.files.empty() ? Encoded::refused() : encoded;
+}
+
 }  // namespace vexilo::formats

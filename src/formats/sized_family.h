@@ -17,6 +17,7 @@
 #include "core/icon_set.h"
 #include "formats/file_formats.h"
 #include "formats/svg_reader.h"
+#include "imageops/app_icon_shape.h"
 
 namespace vexilo::formats {
 
@@ -50,5 +51,25 @@ core::ByteBuffer cursorFile(const core::IconSet& board, std::span<const int> siz
 // DIR/scalable/apps/NAME.svg holding its document. Refused when no size can be made.
 Encoded hicolorFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
                      SvgDrawing* drawing);
+
+// The board a macOS output is written from as an app icon: every square colour slot holding a
+// picture holds instead the largest source (the drawing rendered at the slot's size, else the
+// picture Create All Sizes reduces) made an app icon of that size (placeInAppIconShape), its
+// alpha as the 8-bit mask beside it; the mini icon and the black-and-white pair, where the board
+// has them, made again from those pictures; the dark family shaped alike from its own largest.
+core::IconSet appIconShapedBoard(const core::IconSet& board, SvgDrawing* drawing, imageops::AppIconShaping shape);
+
+// Menu-bar template images in DIR (templateFromPicture of the picture of each size, as
+// pictureAtSize makes it): NAMETemplate.png (16 pixels) and NAMETemplate@2x.png (32) for a
+// 16-point item, NAME18Template.png (18) and NAME18Template@2x.png (36) for an 18-point one.
+// Sizes that cannot be made are left out; refused without a word when none can.
+struct TemplateFile {
+  std::string_view suffix;
+  int pixels;
+};
+inline constexpr std::array<TemplateFile, 4> kTemplateFiles = {{
+    {"Template.png", 16}, {"Template@2x.png", 32}, {"18Template.png", 18}, {"18Template@2x.png", 36}}};
+Encoded templateFiles(const core::IconSet& board, const std::filesystem::path& dir, std::string_view name,
+                      SvgDrawing* drawing);
 
 }  // namespace vexilo::formats

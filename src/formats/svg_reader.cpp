@@ -125,10 +125,22 @@ std::string withoutOutsideReferences(std::string_view text, std::vector<std::str
     std::string_view with;
   };
   std::vector<Cut> cuts;
+  // A part inside one taken out already (a url() of an @import) is not named again.
   const auto drop = [&](std::size_t from, std::size_t to, std::string_view with, std::string_view named) {
+    if (std::any_of(cuts.begin(), cuts.end(), [&](const Cut& c) { return from >= c.from && from < c.to; })) return;
     cuts.push_back({from, to, with});
     dropped.emplace_back(named.substr(0, 120));
   };
+  for (std::size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
+    const std::size_t end = std::min(text.find(';', at), text.find('<', at));
+    const std::size_t to = end == std::string_view::npos ? text.size() : text[end] == ';' ? end + 1 : end;
+    drop(at, to, {}, text.substr(at, to - at));
+  }
+  for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
+    const std::size_t close = text.find(')', at + 4);
+    if (close == std::string_view::npos) break;
+    if (!internalReference(text, at + 4)) drop(at, close + 1, "none", text.substr(at, close + 1 - at));
+  }
   for (std::size_t at = lower.find("href"); at != std::string::npos; at = lower.find("href", at + 4)) {
     std::size_t i = at + 4;
     while (i < text.size() && isSpace(text[i])) ++i;
@@ -140,21 +152,11 @@ std::string withoutOutsideReferences(std::string_view text, std::vector<std::str
     if (close == std::string_view::npos) break;
     if (!internalReference(text, i + 1)) drop(i + 1, close, {}, text.substr(i + 1, close - i - 1));
   }
-  for (std::size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
-    const std::size_t close = text.find(')', at + 4);
-    if (close == std::string_view::npos) break;
-    if (!internalReference(text, at + 4)) drop(at, close + 1, "none", text.substr(at, close + 1 - at));
-  }
-  for (std::size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
-    const std::size_t end = std::min(text.find(';', at), text.find('<', at));
-    const std::size_t to = end == std::string_view::npos ? text.size() : text[end] == ';' ? end + 1 : end;
-    drop(at, to, {}, text.substr(at, to - at));
-  }
   std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
   std::string out;
   std::size_t done = 0;
   for (const Cut& cut : cuts) {
-    if (cut.from < done) continue;  // inside one taken out already
+    if (cut.from < done) continue;  // overlaps the one before (a link whose value holds a url())
     out.append(text.substr(done, cut.from - done)).append(cut.with);
     done = cut.to;
   }
@@ -337,6 +339,11 @@ int svgRefusalMessage(SvgRefusal refusal) {
 }
 
 core::Bitmap SvgDrawing::render(int side) {
+  const double scale = side / std::max(width_, height_);
+  return renderPlaced(side, (side - width_ * scale) / 2, (side - height_ * scale) / 2, scale);
+}
+
+core::Bitmap SvgDrawing::renderPlaced(int side, double left, double top, double scale) {
   if (!handle_ || side < 1 || side > 4096) return {};
   const double pixels = static_cast<double>(side) * side;
   const auto budget = std::chrono::duration<double>(kSvgRenderBudget);
@@ -347,8 +354,7 @@ core::Bitmap SvgDrawing::render(int side) {
   const auto start = std::chrono::steady_clock::now();
   cairo_surface_t* surface = svg.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
   cairo_t* cr = svg.cairo_create(surface);
-  const double scale = side / std::max(width_, height_);
-  svg.cairo_translate(cr, (side - width_ * scale) / 2, (side - height_ * scale) / 2);
+  svg.cairo_translate(cr, left, top);
   svg.cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, width_, height_};
   GError* error = nullptr;

@@ -51,6 +51,9 @@ class SvgDrawing {
   // what is left of the time budget (foreseen from the last rendering, the sizes asked smallest
   // first).
   core::Bitmap render(int side);
+  // The drawing on a transparent square of `side` pixels, its top-left corner at (left, top)
+  // and `scale` pixels to each of its own, under the same time budget.
+  core::Bitmap renderPlaced(int side, double left, double top, double scale);
 
   // Whether the last rendering came back empty for want of time.
   bool outOfTime() const { return outOfTime_; }

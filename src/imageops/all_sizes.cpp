@@ -32,6 +32,18 @@ Bitmap overWhite(Bitmap picture) {
   return picture;
 }
 
+// A new colour picture with its hotspot, and its alpha in the mask slot when that is empty.
+void placePicture(core::IconSet& board, SlotId colour, const Bitmap& picture, std::optional<core::Hotspot> spot) {
+  board.drawIntoSlot(colour, picture);
+  board.slot(colour).depth = core::depthOrdinal(PixelFormat::Bits32);
+  board.setHotspot(colour, spot);
+  const SlotId mask = core::slotInfo(colour).partner;
+  if (mask != colour && isEmpty(board.slot(mask))) {
+    board.drawIntoSlot(mask, core::alphaLevels(picture));
+    board.slot(mask).depth = core::depthOrdinal(PixelFormat::Bits8);
+  }
+}
+
 }  // namespace
 
 Bitmap pictureWithAlpha(const core::IconSet& board, SlotId colour) {
@@ -60,25 +72,17 @@ Bitmap allSizesPicture(const core::IconSet& board, std::optional<SlotId> selecte
   return slot ? pictureWithAlpha(board, *slot) : Bitmap{};
 }
 
-bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
+bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected, std::optional<AppIconShaping> shape) {
   const Bitmap source = allSizesPicture(board, selected);
   if (source.empty()) return false;
   const int longer = std::max(source.width(), source.height());
   // The slot's hotspot, when the source is a slot's picture (the whole imported picture has none).
   const auto from = allSizesSource(board, selected);
   const std::optional<core::Hotspot> hotspot =
-      from && sideOf(*from) == longer ? board.slot(*from).hotspot : std::nullopt;
+      from && sideOf(*from) == longer && !shape ? board.slot(*from).hotspot : std::nullopt;
   bool changed = false;
-  // A new colour picture with its hotspot, and its alpha in the mask slot when that is empty.
   const auto place = [&](SlotId colour, const Bitmap& picture, std::optional<core::Hotspot> spot) {
-    board.drawIntoSlot(colour, picture);
-    board.slot(colour).depth = core::depthOrdinal(PixelFormat::Bits32);
-    board.setHotspot(colour, spot);
-    const SlotId mask = core::slotInfo(colour).partner;
-    if (mask != colour && isEmpty(board.slot(mask))) {
-      board.drawIntoSlot(mask, core::alphaLevels(picture));
-      board.slot(mask).depth = core::depthOrdinal(PixelFormat::Bits8);
-    }
+    placePicture(board, colour, picture, spot);
     changed = true;
   };
 
@@ -93,7 +97,11 @@ bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
                        std::max(1, (source.height() * n + longer / 2) / longer)});
     }
   if (!targets.empty()) {
-    const std::vector<Bitmap> made = resizeLanczos(source, sizes);
+    std::vector<Bitmap> made;
+    if (shape)
+      for (SlotId id : targets) made.push_back(placeInAppIconShape(source, sideOf(id), shape->fit, shape->padPercent));
+    else
+      made = resizeLanczos(source, sizes);
     for (std::size_t i = 0; i < targets.size(); ++i) {
       const int n = sideOf(targets[i]);
       Bitmap square(n, n, PixelFormat::Bits32);  // transparent
@@ -102,13 +110,19 @@ bool createAllSizes(core::IconSet& board, std::optional<SlotId> selected) {
     }
   }
 
+  return createSmallIcons(board) || changed;
+}
+
+bool createSmallIcons(core::IconSet& board) {
+  bool changed = false;
   // The mini icon: the top twelve rows of the 16-pixel picture, which has the slot's width.
   if (isEmpty(board.slot(SlotId::ic12)) && board.slot(SlotId::ic16).holdsPicture()) {
     const core::SlotInfo& mini = core::slotInfo(SlotId::ic12);
     Bitmap rows(mini.control.width, mini.iconHeight, PixelFormat::Bits32);
     const Bitmap sixteen = pictureWithAlpha(board, SlotId::ic16);
     rows.draw(sixteen, (rows.width() - sixteen.width()) / 2, 0);
-    place(SlotId::ic12, rows, board.slot(SlotId::ic16).hotspot);
+    placePicture(board, SlotId::ic12, rows, board.slot(SlotId::ic16).hotspot);
+    changed = true;
   }
 
   const core::Slot& ic32 = board.slot(SlotId::ic32);

@@ -6,6 +6,7 @@
 
 #include "core/bitmap.h"
 #include "core/icon_set.h"
+#include "imageops/app_icon_shape.h"
 
 namespace vexilo::imageops {
 
@@ -32,7 +33,13 @@ core::Bitmap allSizesPicture(const core::IconSet& board, std::optional<core::Slo
 // readers give a 32-bit picture's mask. Empty icNB and imNB take ic32 as it then stands: icNB
 // its colours over white in black and white (the nearest colours of the 1-bit palette), imNB
 // black where its alpha is at least 128. Nothing is ever enlarged and no slot holding a picture
-// changes. Returns whether any slot changed.
-bool createAllSizes(core::IconSet& board, std::optional<core::SlotId> selected);
+// changes. With `shape`, each new square picture is the source made an app icon of its size
+// (placeInAppIconShape) instead, and the mini icon and the black-and-white pair follow it.
+// Returns whether any slot changed.
+bool createAllSizes(core::IconSet& board, std::optional<core::SlotId> selected,
+                    std::optional<AppIconShaping> shape = std::nullopt);
+
+// The end of Create All Sizes: an empty ic12 from ic16, empty icNB and imNB from ic32, as above.
+bool createSmallIcons(core::IconSet& board);
 
 }  // namespace vexilo::imageops

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imageops/resize.h"
+
 namespace vexilo::imageops {
 
 namespace {
@@ -11,27 +13,34 @@ constexpr int kLinesPerPixel = 16;
 
 std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
-// A separable Gaussian over a plane of side × height floats, cut at three deviations.
+// A Gaussian over a plane of width × height floats, zero outside it, approached by three box
+// blurs whose widths give the same variance: each costs the same whatever the deviation.
 void gaussianBlur(std::vector<float>& plane, int width, int height, double sigma) {
   if (sigma <= 0) return;
-  const int radius = static_cast<int>(std::ceil(3 * sigma));
-  std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
-  double sum = 0;
-  for (int i = -radius; i <= radius; ++i) sum += kernel[static_cast<std::size_t>(i + radius)] = static_cast<float>(std::exp(-i * i / (2 * sigma * sigma)));
-  for (float& k : kernel) k = static_cast<float>(k / sum);
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = static_cast<int>(ideal);
+  if (lower % 2 == 0) --lower;
+  const int more = static_cast<int>(std::lround((12 * sigma * sigma - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4)));
   std::vector<float> out(plane.size());
-  const auto pass = [&](int lines, int length, std::size_t lineStep, std::size_t pixelStep) {
-    for (int line = 0; line < lines; ++line)
-      for (int at = 0; at < length; ++at) {
-        float v = 0;
-        for (int i = std::max(-radius, -at); i <= std::min(radius, length - 1 - at); ++i)
-          v += kernel[static_cast<std::size_t>(i + radius)] * plane[line * lineStep + static_cast<std::size_t>(at + i) * pixelStep];
-        out[line * lineStep + static_cast<std::size_t>(at) * pixelStep] = v;
+  const auto pass = [&](int radius, int lines, int length, std::size_t lineStep, std::size_t pixelStep) {
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    for (int line = 0; line < lines; ++line) {
+      const auto at = [&](int i) -> float& { return plane[static_cast<std::size_t>(line) * lineStep + static_cast<std::size_t>(i) * pixelStep]; };
+      double sum = 0;
+      for (int i = 0; i < std::min(radius, length); ++i) sum += at(i);
+      for (int i = 0; i < length; ++i) {
+        if (i + radius < length) sum += at(i + radius);
+        if (i - radius - 1 >= 0) sum -= at(i - radius - 1);
+        out[static_cast<std::size_t>(line) * lineStep + static_cast<std::size_t>(i) * pixelStep] = static_cast<float>(sum) * scale;
       }
+    }
     plane.swap(out);
   };
-  pass(height, width, static_cast<std::size_t>(width), 1);
-  pass(width, height, 1, static_cast<std::size_t>(width));
+  for (int box = 0; box < 3; ++box) {
+    const int radius = ((box < more ? lower : lower + 2) - 1) / 2;
+    pass(radius, height, width, static_cast<std::size_t>(width), 1);
+    pass(radius, width, height, 1, static_cast<std::size_t>(width));
+  }
 }
 
 }  // namespace
@@ -106,6 +115,61 @@ core::Bitmap softShadow(const core::Bitmap& picture, core::Bgra colour, double o
     for (int x = 0; x < width; ++x)
       shadow.setPixel(x, y, {colour.blue, colour.green, colour.red, toByte(alpha[static_cast<std::size_t>(y * width + x)] * opacity)});
   return shadow;
+}
+
+core::Bgra artworkBackground(const core::Bitmap& artwork) {
+  if (artwork.empty()) return {};
+  const int right = artwork.width() - 1, bottom = artwork.height() - 1;
+  const core::Bgra corners[] = {artwork.pixel(0, 0), artwork.pixel(right, 0), artwork.pixel(0, bottom),
+                                artwork.pixel(right, bottom)};
+  // The colours weighed by their alpha, so that a transparent corner lends no colour.
+  double alpha = 0, blue = 0, green = 0, red = 0;
+  for (const core::Bgra& c : corners) {
+    alpha += c.alpha;
+    blue += c.blue * c.alpha;
+    green += c.green * c.alpha;
+    red += c.red * c.alpha;
+  }
+  if (alpha <= 0) return {};
+  return {toByte(blue / alpha), toByte(green / alpha), toByte(red / alpha), toByte(alpha / 4)};
+}
+
+core::Bitmap placeInAppIconShape(const core::Bitmap& artwork, int side, ArtworkFit fit, int padPercent) {
+  if (artwork.empty() || side < 1) return {};
+  core::Bitmap shape(side, side, core::PixelFormat::Bits32);
+  shape.fill(artworkBackground(artwork));
+  // The box the picture is fitted to: the shape's square less the padding, whole pixels that
+  // cover it.
+  const double centre = side / 2.0;
+  const double inner = side * kShapePoints / kGridPoints * (100 - std::clamp(padPercent, 0, kMaxShapePadPercent)) / 100;
+  const int from = static_cast<int>(std::floor(centre - inner / 2));
+  const int box = static_cast<int>(std::ceil(centre + inner / 2)) - from;
+  const int w = artwork.width(), h = artwork.height();
+  const double scale = static_cast<double>(box) / (fit == ArtworkFit::Cover ? std::min(w, h) : std::max(w, h));
+  const PictureSize size{std::max(1, static_cast<int>(std::lround(w * scale))), std::max(1, static_cast<int>(std::lround(h * scale)))};
+  const core::Bitmap scaled = std::move(resizeLanczos(artwork, {&size, 1}).front());
+  core::Bitmap layer(side, side, core::PixelFormat::Bits32);
+  layer.draw(scaled, from + (box - size.width) / 2, from + (box - size.height) / 2);
+  compositeOver(shape, layer);
+  clipToAppIconShape(shape);
+  const double points = side / kGridPoints;
+  core::Bitmap icon = softShadow(shape, core::kBlack, kAppIconShadow.opacity, kAppIconShadow.offsetPoints * points,
+                                 kAppIconShadow.blurPoints * points);
+  compositeOver(icon, shape);
+  return icon;
+}
+
+core::Bitmap templateFromPicture(const core::Bitmap& picture) {
+  core::Bitmap out(picture.width(), picture.height(), core::PixelFormat::Bits32);
+  // Weights in ten-thousandths: 255 * 10000 is white.
+  constexpr unsigned kWhite = 2550000;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const core::Bgra c = picture.pixel(x, y);
+      const unsigned light = 2126u * c.red + 7152u * c.green + 722u * c.blue;
+      out.setPixel(x, y, {0, 0, 0, static_cast<std::uint8_t>((c.alpha * (kWhite - light) + kWhite / 2) / kWhite)});
+    }
+  return out;
 }
 
 }  // namespace vexilo::imageops

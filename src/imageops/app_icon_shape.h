@@ -38,4 +38,29 @@ struct ShadowStyle {
 inline constexpr ShadowStyle kAppIconShadow{0.3, 10, 10};
 core::Bitmap softShadow(const core::Bitmap& picture, core::Bgra colour, double opacity, double offsetY, double blurSigma);
 
+// How a picture that is not square goes into the shape: scaled to fill it, the longer side
+// cropped (Cover), or scaled to fit inside it whole (Contain).
+enum class ArtworkFit { Cover, Contain };
+inline constexpr int kMaxShapePadPercent = 40;
+struct AppIconShaping {
+  ArtworkFit fit = ArtworkFit::Cover;
+  int padPercent = 0;
+};
+
+// The colour a picture stands on: the mean of its four corner pixels, alpha included (a
+// transparent background stays transparent).
+core::Bgra artworkBackground(const core::Bitmap& artwork);
+
+// A full-bleed picture made an app icon of `side` pixels on the grid: the shape filled with the
+// picture's background, the picture scaled (Lanczos) into the shape's square inset by
+// `padPercent` (0..40) of the shape's side and fitted as `fit` says, clipped to the shape, over
+// the grid's black drop shadow; transparent around. An empty picture gives an empty one.
+core::Bitmap placeInAppIconShape(const core::Bitmap& artwork, int side, ArtworkFit fit, int padPercent);
+
+// A menu-bar template picture: black, each pixel's alpha its alpha times one minus its
+// luminance, the Rec. 709 weights over the stored sRGB values (no linearising):
+// alpha' = round(alpha * (1 - (0.2126 R + 0.7152 G + 0.0722 B) / 255)). Dark parts stay
+// opaque, light parts go transparent; the system tints what is left.
+core::Bitmap templateFromPicture(const core::Bitmap& picture);
+
 }  // namespace vexilo::imageops

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,12 @@ namespace {
 using core::SlotId;
 
 constexpr std::size_t kHeaderBytes = 8;
+// The element holding the dark appearance's family, and the template's.
+constexpr std::string_view kDarkCode = "\xFD\xD9\x2F\xA8";
+constexpr std::string_view kTemplateCode = "sbtp";
+
+void readNested(core::DecodedFamily& family, const core::ElementType& type, core::Bytes data,
+                std::vector<std::string>& unknown);
 
 // At most `count` bytes of `bytes` from `offset` on (none when the offset lies beyond).
 core::Bytes slice(core::Bytes bytes, std::size_t offset, std::size_t count) {
@@ -109,10 +116,13 @@ bool keptAlready(const core::DecodedFamily& family, core::Bytes data) {
 //   is cut short gives no picture; the reading goes on after it;
 // - data longer than an element's pictures need are cut to what they need (8-bit masks to
 //   their pixel count, raw 32-bit data to four bytes a pixel), so no element is too large.
-core::DecodedFamily decodeIcns(core::Bytes range) {
+namespace {
+
+// The elements of one family; `nested` for the family inside a nested element, whose own nested
+// elements are passed over. The unknown types go to `unknown`, each once, in file order.
+core::DecodedFamily readElements(core::Bytes range, bool nested, std::vector<std::string>& unknown) {
   core::DecodedFamily family;
   MaskPairing masks(range);
-  std::vector<std::string> unknown;  // the unknown types, each once, in file order
   std::size_t pos = 0;
   if (core::inRange(range.size(), 0, kHeaderBytes) && std::equal(range.begin(), range.begin() + 4, "icns") &&
       core::readBE32(range.data() + 4) > range.size())
@@ -137,6 +147,8 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
       const std::string name = typeName(code);
       if (std::find(unknown.begin(), unknown.end(), name) == unknown.end()) unknown.push_back(name);
     } else if (type->role == core::ElementRole::Ignored) {
+    } else if (type->role == core::ElementRole::Nested) {
+      if (!nested) readNested(family, *type, data, unknown);
     } else if (type->bits == 32) {
       bool whole = true;
       if (data.empty()) {
@@ -160,6 +172,26 @@ core::DecodedFamily decodeIcns(core::Bytes range) {
     pos = next;
   }
   if (pos < range.size()) family.damaged = true;  // a broken header or an element cut short
+  return family;
+}
+
+// A nested family read whole: the dark appearance's pictures, or the template's, whose element
+// is also kept as it is. Damage inside it is the outer family's.
+void readNested(core::DecodedFamily& family, const core::ElementType& type, core::Bytes data,
+                std::vector<std::string>& unknown) {
+  const bool dark = type.name() == kDarkCode;
+  core::DecodedFamily inner = readElements(data, true, unknown);
+  for (core::DecodedPicture& p : inner.pictures)
+    p.appearance = dark ? core::Appearance::Dark : core::Appearance::Template;
+  if (!dark) family.templateElement = std::make_shared<const core::ByteBuffer>(data.begin(), data.end());
+  family.append(std::move(inner));
+}
+
+}  // namespace
+
+core::DecodedFamily decodeIcns(core::Bytes range) {
+  std::vector<std::string> unknown;  // the unknown types, each once, in file order
+  core::DecodedFamily family = readElements(range, false, unknown);
   if (!unknown.empty()) {
     std::string names = unknown.front();
     for (std::size_t i = 1; i < unknown.size(); ++i) names += ", " + unknown[i];
@@ -180,11 +212,14 @@ const core::ElementType* largeElementOf(SlotId slot) {
   }
 }
 
-void appendPngRecord(core::ByteBuffer& out, std::string_view code, const std::optional<core::ByteBuffer>& png) {
-  if (!png) return;
+void appendRecord(core::ByteBuffer& out, std::string_view code, core::Bytes data) {
   out.insert(out.end(), code.begin(), code.end());
-  core::appendBE32(out, static_cast<std::uint32_t>(png->size() + kHeaderBytes));
-  out.insert(out.end(), png->begin(), png->end());
+  core::appendBE32(out, static_cast<std::uint32_t>(data.size() + kHeaderBytes));
+  out.insert(out.end(), data.begin(), data.end());
+}
+
+void appendPngRecord(core::ByteBuffer& out, std::string_view code, const std::optional<core::ByteBuffer>& png) {
+  if (png) appendRecord(out, code, *png);
 }
 
 void writeLargeElement(const core::IconSet& board, core::ByteBuffer& out, SlotId slot) {
@@ -264,6 +299,11 @@ core::ByteBuffer writeIcnsFamily(const core::IconSet& board) {
     if (first[i] == i) pngs[i] = core::encodeShownPng(elements[i].picture);
   });
   for (std::size_t i = 0; i < pngs.size(); ++i) appendPngRecord(records, elements[i].code, pngs[first[i]]);
+  // The template as it was read, then the dark appearance: a whole icns family of its own.
+  if (const auto& kept = board.keptTemplate()) appendRecord(records, kTemplateCode, *kept);
+  if (const core::IconSet* dark = board.dark())
+    if (core::ByteBuffer family = writeIcnsFamily(*dark); family.size() > kHeaderBytes)
+      appendRecord(records, kDarkCode, family);
   core::ByteBuffer out = {'i', 'c', 'n', 's', 0, 0, 0, 0};
   if (!records.empty()) appendToc(out, records);
   out.insert(out.end(), records.begin(), records.end());
@@ -291,6 +331,7 @@ std::optional<core::ByteBuffer> writeSlotIcns(const core::IconSet& board, core::
 void prepareIcnsFamily(core::IconSet& board) {
   for (const Size32& s : kSizes)
     if (board.slot(s.colour).filled()) prepareElement32(board, s.colour, s.mask, s.pixels);
+  if (board.dark()) prepareIcnsFamily(board.editDark());
 }
 
 void prepareSlotIcns(core::IconSet& board, core::SlotId slot) {

@@ -14,6 +14,8 @@ namespace vexilo::mac {
 // The elements of an icns family held by `range`, read one after another: the pictures of each
 // known element for the slots of its type, message kUnknownResource once for each element of an unknown
 // type. The icns header counts as an empty element; the header's length field is not used.
+// Nested families are read one level down: the dark appearance's element (0xFDD92FA8) gives
+// pictures of the dark appearance, the template element (sbtp) templates and its bytes.
 // Used for icns files, icns data forks and icns resources.
 core::DecodedFamily decodeIcns(core::Bytes range);
 
@@ -22,7 +24,9 @@ core::DecodedFamily decodeIcns(core::Bytes range);
 // 128 the alpha of ic128; a picture without alpha of its own takes its mask's, ic32 imNB's when
 // im32 is empty), ic08, ic09, ic10 from the filled large slots, and the double-density PNG
 // elements the board can give: ic11 from ic32, ic12 (64 pixels) reduced from the smallest
-// larger square picture, ic13 from ic256, ic14 from ic512. An empty board: the header alone.
+// larger square picture, ic13 from ic256, ic14 from ic512; then the kept template element (sbtp)
+// as it was read, and the dark family as element 0xFDD92FA8 holding its own icns family (itself
+// with a table of contents). An empty board: the header alone.
 core::ByteBuffer writeIcnsFamily(const core::IconSet& board);
 
 // A one-element icns of a slot (no mask slot: the mask plane is opaque, or the alpha of 128,

@@ -290,6 +290,7 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
     case ElementRole::Container:
     case ElementRole::Encoded:
     case ElementRole::Ignored:
+    case ElementRole::Nested:
       break;
   }
   return family;

@@ -37,7 +37,8 @@ const core::ElementType* iconResourceType(core::Bytes code) {
     case core::ElementRole::Colour: return type->bits == 32 ? nullptr : type;
     case core::ElementRole::Mask:
     case core::ElementRole::Encoded:
-    case core::ElementRole::Ignored: return nullptr;
+    case core::ElementRole::Ignored:
+    case core::ElementRole::Nested: return nullptr;
   }
   return nullptr;
 }

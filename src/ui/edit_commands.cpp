@@ -28,7 +28,8 @@ SlotId copyTarget(MainWindow& w) {
     case core::MainTab::Pasteboard: return w.visiblePasteboard();
     case core::MainTab::Palettes: return w.visiblePalette();
     case core::MainTab::Board:
-    case core::MainTab::Large: break;
+    case core::MainTab::Large:
+    case core::MainTab::Dark: break;
   }
   return w.board().selected();
 }

@@ -10,6 +10,7 @@ std::optional<ShownChange> tabShowingChanges(const core::IconSet& before, const 
     if (changed(core::kLargeSlots[std::size_t(k)])) return ShownChange{core::MainTab::Large, k};
   for (int k = 0; k < int(core::kPasteboards.size()); ++k)
     if (changed(core::kPasteboards[std::size_t(k)])) return ShownChange{core::MainTab::Pasteboard, k};
+  if (!before.sameDark(after)) return ShownChange{core::MainTab::Dark};
   // A picture that fits no slot waits for Create All Sizes, on the board.
   if (before.sourcePicture() != after.sourcePicture()) return ShownChange{core::MainTab::Board, 0, true};
   return std::nullopt;

@@ -14,7 +14,8 @@ struct ShownChange {
   bool sourceAlone = false;  // only the source picture changed: it fills no slot
 };
 
-// The board's slots first, then the large sizes, then the pasteboards, then a new source picture
+// The board's slots first, then the large sizes, then the pasteboards, then the dark family,
+// then a new source picture
 // alone (the board, where Create All Sizes puts it; the picture itself wants showing apart);
 // none when nothing changed.
 std::optional<ShownChange> tabShowingChanges(const core::IconSet& before, const core::IconSet& after);

@@ -22,7 +22,10 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStackedWidget>
 #include <QStatusTipEvent>
+#include <QHBoxLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <future>
 #include <system_error>
+#include <tuple>
 #include <string_view>
 #include <utility>
 
@@ -70,6 +74,7 @@ namespace {
 const QColor kCreamColour(255, 251, 240);
 const QColor kSelectedColour(192, 220, 192);
 const QColor kFocusColour(0, 0, 128);  // the focus frame, a line apart from the selection's fill
+const QColor kDarkPanelColour(40, 40, 44);  // the dark appearance's pictures are seen on dark
 constexpr int kClientWidth = 342;
 constexpr int kProgressDelayMs = 500;
 constexpr int kPageHeight = 390;
@@ -142,7 +147,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   pageMain_ = new QTabWidget(central);
   pageMain_->setObjectName("PageMain");
   pageMain_->setGeometry(0, 0, kClientWidth, kPageHeight);
-  // Four captions in a window of fixed width: every tab stays in view, its caption shortened
+  // Five captions in a window of fixed width: every tab stays in view, its caption shortened
   // when need be, rather than scrolling some out of sight.
   pageMain_->setUsesScrollButtons(false);
   pageMain_->setElideMode(Qt::ElideRight);
@@ -168,6 +173,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   buildImageTab(pageLarge_, "TabLarge256", "256*256", SlotId::ic256, Qt::white);
   buildImageTab(pageLarge_, "TabLarge512", "512*512", SlotId::ic512, Qt::white);
   buildImageTab(pageLarge_, "TabLarge1024", "1024*1024", SlotId::ic1024, Qt::white);
+  buildDarkTab();
   pageMain_->setCurrentIndex(0);
 
   auto* bar = new QStatusBar(this);
@@ -204,7 +210,12 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   installWindowsCommands(*this);
   setCommand(Command::CreateMask, [this] { imageops::createMask(board_, popupSlot_); });
   setCommand(Command::CreateAllMasks, [this] { imageops::createAllMasks(board_); });
-  setCommand(Command::CreateAllSizes, [this] { imageops::createAllSizes(board_, board_.selected()); });
+  setCommand(Command::CreateAllSizes, [this] {
+    // Options says whether the new square pictures are macOS app icons.
+    const auto shape = settings_.readMacosShape() ? std::optional(imageops::AppIconShaping{imageops::ArtworkFit::Contain, 0}) : std::nullopt;
+    imageops::createAllSizes(board_, board_.selected(), shape);
+  });
+  setCommand(Command::MacosShapeAllSizes, [this] { settings_.writeMacosShape(!settings_.readMacosShape()); });
   setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
   setCommand(Command::CopyThisPicture, [this] {
     if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
@@ -334,6 +345,52 @@ void MainWindow::buildImageTab(QTabWidget* pages, const char* tabName, const cha
   pages->addTab(sheet, caption);
 }
 
+void MainWindow::buildDarkTab() {
+  auto* tab = new QWidget;
+  tab->setObjectName("TabDark");
+  darkStack_ = new QStackedWidget(tab);
+  (new QVBoxLayout(tab))->addWidget(darkStack_);
+  tab->layout()->setContentsMargins(0, 0, 0, 0);
+  darkNote_ = new QLabel;
+  darkNote_->setObjectName("DarkNote");
+  darkNote_->setAlignment(Qt::AlignCenter);
+  darkNote_->setWordWrap(true);
+  darkNote_->setMargin(24);
+  darkStack_->addWidget(darkNote_);
+  pageDark_ = new QTabWidget;
+  pageDark_->setObjectName("PageDark");
+  darkStack_->addWidget(pageDark_);
+  // Shown as they are: the dark family is filled by the files read, and edited by none of the
+  // commands, so its pictures take no selection, focus or pop-up.
+  const auto darkView = [this](SlotId id, QWidget* parent) {
+    auto* view = new SlotView([this] { return board_.dark(); }, id, parent);
+    view->setObjectName(QStringLiteral("Dark") + view->objectName());
+    view->setFocusPolicy(Qt::NoFocus);
+    darkViews_.push_back(view);
+    return view;
+  };
+  const auto sheet = [this](const char* name, const char* caption) {
+    auto* panel = new QFrame;
+    panel->setObjectName(name);
+    paint(panel, kDarkPanelColour);
+    pageDark_->addTab(panel, caption);
+    return panel;
+  };
+  QFrame* small = sheet("TabDarkSmall", "16 - 128");
+  auto* row = new QHBoxLayout(small);
+  row->addStretch();
+  for (SlotId id : {SlotId::ic16, SlotId::ic32, SlotId::ic48, SlotId::ic128}) row->addWidget(darkView(id, small), 0, Qt::AlignCenter);
+  row->addStretch();
+  for (const auto& [id, name, caption] : {std::tuple{SlotId::ic256, "TabDark256", "256*256"},
+                                          std::tuple{SlotId::ic512, "TabDark512", "512*512"},
+                                          std::tuple{SlotId::ic1024, "TabDark1024", "1024*1024"}}) {
+    QFrame* panel = sheet(name, caption);
+    (new QVBoxLayout(panel))->addWidget(darkView(id, panel), 0, Qt::AlignCenter);
+    panel->layout()->setContentsMargins(0, 0, 0, 0);
+  }
+  pageMain_->addTab(tab, "Dark");
+}
+
 void MainWindow::connectView(SlotView* view) {
   connect(view, &SlotView::pressed, this, &MainWindow::selectSlot);
   connect(view, &SlotView::popupRequested, this, [this, view](SlotId slot, QPoint pos) {
@@ -444,6 +501,9 @@ void MainWindow::buildMenus() {
     item->setCheckable(true);
     icoSizeChoice->addAction(item);
   }
+  QAction* shapeSizes = addItem(options, Command::MacosShapeAllSizes);
+  shapeSizes->setCheckable(true);
+  connect(options, &QMenu::aboutToShow, this, [this, shapeSizes] { shapeSizes->setChecked(settings_.readMacosShape()); });
   options->menuAction()->setVisible(false);  // until the texts are applied
 
   QMenu* helpMenu = topMenu(Command::HelpMenu);
@@ -767,12 +827,26 @@ void MainWindow::applyLanguage() {
   pageMain_->setTabText(1, text(core::msg::kPasteboardTab, language_));
   pageMain_->setTabText(2, text(core::msg::kPalettesTab, language_));
   pageMain_->setTabText(3, text(core::msg::kLargeSizesTab, language_));
+  pageMain_->setTabText(4, text(core::msg::kDarkTab, language_));
+  darkNote_->setText(text(core::msg::kNoDarkFamily, language_));
   pagePal_->setTabText(0, text(core::msg::kColours16Tab, language_));
   pagePal_->setTabText(1, text(core::msg::kIconPaletteTab, language_));
   pagePal_->setTabText(2, text(core::msg::kColours256Tab, language_));
   // Captions shortened to fit the window's width show whole as their tips.
-  for (QTabWidget* pages : {pageMain_, pagePB_, pagePal_, pageLarge_})
+  for (QTabWidget* pages : {pageMain_, pagePB_, pagePal_, pageLarge_, pageDark_})
     for (int k = 0; k < pages->count(); ++k) pages->setTabToolTip(k, pages->tabText(k));
+  pageMain_->setTabToolTip(4, text(core::msg::kDarkTabTip, language_));
+  // The five main captions whole across the window: their face made smaller until they fit.
+  QTabBar* tabs = pageMain_->tabBar();
+  QFont face = font();
+  const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+  const auto needed = [&] {
+    int sum = 0;
+    for (int k = 0; k < tabs->count(); ++k) sum += QFontMetrics(face).horizontalAdvance(tabs->tabText(k)) + space;
+    return sum;
+  };
+  while (needed() > kClientWidth - 4 && face.pixelSize() > 8) face.setPixelSize(face.pixelSize() - 1);
+  tabs->setFont(face);
   action(Command::OptionsMenu)->setVisible(true);
   action(Command::HelpMenu)->setVisible(true);
   refresh();
@@ -919,6 +993,7 @@ core::MainTab MainWindow::shownTab() const {
     case 1: return core::MainTab::Pasteboard;
     case 2: return core::MainTab::Palettes;
     case 3: return core::MainTab::Large;
+    case 4: return core::MainTab::Dark;
     default: return core::MainTab::Board;
   }
 }
@@ -1012,6 +1087,12 @@ void MainWindow::refresh() {
       view->update();
       view->setToolTip(slotCaption(view->slotId(), board_.slot(view->slotId()), language_));
     }
+  const core::IconSet* dark = board_.dark();
+  darkStack_->setCurrentIndex(dark ? 1 : 0);
+  for (SlotView* view : darkViews_) {
+    view->update();
+    view->setToolTip(dark ? slotCaption(view->slotId(), dark->slot(view->slotId()), language_) : QString());
+  }
   if (viewer_ && viewer_->isVisible()) viewer_->refresh();
   updateEditItems();
 }

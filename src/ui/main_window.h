@@ -1,4 +1,5 @@
-// The one main window: the icon board, the pasteboard and the palettes on three tabs, the main
+// The one main window: the icon board, the pasteboard, the palettes, the large sizes and the dark
+// appearance on their tabs, the main
 // menu, the pop-up menu of every image and the status bar. It holds no format logic: commands
 // act on the board model and the window repaints every image from it afterwards.
 #pragma once
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "flows/command_context.h"
 #include "flows/commands.h"
@@ -31,6 +33,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QStackedWidget;
 class QStatusBar;
 class QTabWidget;
 
@@ -75,6 +78,9 @@ class MainWindow : public QMainWindow {
   QTabWidget* pagePasteboard() const { return pagePB_; }
   QTabWidget* pagePalettes() const { return pagePal_; }
   QTabWidget* pageLarge() const { return pageLarge_; }
+  // The dark appearance's tab: its pages of pictures, or the note saying the board has none.
+  QTabWidget* pageDark() const { return pageDark_; }
+  QLabel* darkNote() const { return darkNote_; }
   QStatusBar* iconBar() const;
   QLabel* statusPanel() const { return statusPanel_; }
   QProgressBar* progress() const { return progress_; }
@@ -146,6 +152,8 @@ class MainWindow : public QMainWindow {
   QTabWidget* addPagesTab(const char* tabName, const char* pagesName, const char* caption);
   void buildImageTab(QTabWidget* pages, const char* tabName, const char* caption,
                      core::SlotId id, const QColor& panelColour);
+  // The dark family's square colour pictures: 16 to 128 on one page, the large ones on theirs.
+  void buildDarkTab();
   void buildMenus();
   // The items of the format table's encoders placed in these groups of `menu`, separated.
   void addSaveItems(QMenu* menu, std::initializer_list<formats::SaveMenu> groups);
@@ -221,6 +229,10 @@ class MainWindow : public QMainWindow {
   QTabWidget* pagePB_ = nullptr;
   QTabWidget* pagePal_ = nullptr;
   QTabWidget* pageLarge_ = nullptr;
+  QTabWidget* pageDark_ = nullptr;
+  QStackedWidget* darkStack_ = nullptr;
+  QLabel* darkNote_ = nullptr;
+  std::vector<SlotView*> darkViews_;
   QLabel* statusPanel_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QMenu* popup_ = nullptr;

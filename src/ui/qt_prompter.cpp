@@ -13,22 +13,25 @@
 namespace vexilo::ui {
 namespace {
 
-bool isIconset(const QString& path) {
-  return path.endsWith(QLatin1String(".iconset"), Qt::CaseInsensitive) && QFileInfo(path).isDir();
+// A macOS icon set or layered icon bundle: a folder read as one file.
+bool isIconFolder(const QString& path) {
+  return (path.endsWith(QLatin1String(".iconset"), Qt::CaseInsensitive) ||
+          path.endsWith(QLatin1String(".icon"), Qt::CaseInsensitive)) &&
+         QFileInfo(path).isDir();
 }
 
-// The file dialog, which also takes a macOS icon set folder named in its box (Open or Return
-// would otherwise go into it).
+// The file dialog, which also takes such a folder named in its box (Open or Return would
+// otherwise go into it).
 class FileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
-  void choose(const QString& iconset) {
-    folder = QDir::cleanPath(iconset).toStdString();
+  void choose(const QString& chosen) {
+    folder = QDir::cleanPath(chosen).toStdString();
     QDialog::accept();
   }
   void accept() override {
     const QStringList files = selectedFiles();
-    if (acceptMode() == AcceptOpen && files.size() == 1 && isIconset(files.front()))
+    if (acceptMode() == AcceptOpen && files.size() == 1 && isIconFolder(files.front()))
       choose(files.front());
     else
       QFileDialog::accept();
@@ -61,10 +64,10 @@ std::optional<std::string> runFileDialog(QWidget* owner, const core::FileDialogR
   if (!request.initialName.empty() && request.initialName.find_first_of("*?") == std::string::npos) {
     dialog.selectFile(QString::fromStdString(request.initialName));
   }
-  // A macOS icon set is a folder read as one file: going into it by a double click chooses it.
+  // Going into an icon folder by a double click chooses it.
   if (!save) {
     QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog](const QString& entered) {
-      if (isIconset(entered)) dialog.choose(entered);
+      if (isIconFolder(entered)) dialog.choose(entered);
     });
   }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

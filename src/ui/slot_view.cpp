@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/checkerboard.h"
 
@@ -35,7 +36,10 @@ constexpr int kLargestShown = 320;
 }  // namespace
 
 SlotView::SlotView(const core::IconSet& board, core::SlotId id, QWidget* parent)
-    : QWidget(parent), board_(board), id_(id) {
+    : SlotView([&board] { return &board; }, id, parent) {}
+
+SlotView::SlotView(std::function<const core::IconSet*()> board, core::SlotId id, QWidget* parent)
+    : QWidget(parent), board_(std::move(board)), id_(id) {
   const core::SlotSize size = core::controlSize(id);
   if (core::isLargeSlot(id))
     setFixedSize(std::min(size.width, kLargestShown), std::min(size.height, kLargestShown));
@@ -49,12 +53,18 @@ SlotView::SlotView(const core::IconSet& board, core::SlotId id, QWidget* parent)
 void SlotView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const core::SlotSize control = core::controlSize(id_);
+  const core::Slot& slot = shownSlot();
   if (control.width == width() && control.height == height()) {
-    painter.drawImage(0, 0, renderSlot(board_.slot(id_), control));
+    painter.drawImage(0, 0, renderSlot(slot, control));
     return;
   }
-  const core::Slot& slot = board_.slot(id_);
   paintOverChecker(painter, rect(), shownImage(slot.picture ? &*slot.picture : nullptr, control.width, control.height));
+}
+
+const core::Slot& SlotView::shownSlot() const {
+  static const core::Slot kEmpty;
+  const core::IconSet* board = board_();
+  return board ? board->slot(id_) : kEmpty;
 }
 
 void SlotView::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 #include "core/icon_set.h"
 
 namespace vexilo::ui {
@@ -16,6 +18,8 @@ class SlotView : public QWidget {
   Q_OBJECT
  public:
   SlotView(const core::IconSet& board, core::SlotId id, QWidget* parent);
+  // A control showing the slot of the board `board` gives when it paints (none: an empty slot).
+  SlotView(std::function<const core::IconSet*()> board, core::SlotId id, QWidget* parent);
   core::SlotId slotId() const { return id_; }
 
  signals:
@@ -37,7 +41,9 @@ class SlotView : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  const core::IconSet& board_;
+  const core::Slot& shownSlot() const;
+
+  std::function<const core::IconSet*()> board_;
   core::SlotId id_;
 };
 

@@ -12,14 +12,18 @@
 #include <vector>
 
 #include "formats/file_formats.h"
+#include "mac/icns.h"
 #include "codecs/png_codec.h"
 #include "core/string_table.h"
 #include "support/oracle.h"
+#include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 #include "support/two_group_exe.h"
 
 using namespace vexilo;
+using core::PixelFormat;
+using core::SlotId;
 using test::RgbaImage;
 namespace fs = std::filesystem;
 
@@ -282,4 +286,26 @@ TEST(Cli, ListGroupsAndReadOneGroup) {
   EXPECT_EQ(convert({"--list-groups", cursors}).out,
             "APPICON\t32x32x8\ncursor:POINTER\t16x16x32@5,6 32x32x32@5,6\ncursor:7\t48x48x32@1,2\n");
   EXPECT_EQ(convert({cursors, "--group", "cursor:7", "--list"}).out, "ic48 48 48 7\nim48 48 48 3\nPB48 320 328 7\n");
+}
+
+TEST(Cli, AppearanceDarkWritesTheDarkFamilyAndTintedTheGreyOfEachColour) {
+  const std::string manual = slurp(fs::path(VEXILO_SOURCE_DIR) / "packaging/vexilo-convert.1");
+  EXPECT_TRUE(convert({"--help"}).says("--appearance dark|tinted") && manual.find("\\-\\-appearance") != std::string::npos);
+  test::TempDir dir;
+  const auto out = [&](const char* name) { return (dir / name).string(); };
+  core::IconSet board;
+  board.offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {200, 100, 50, 255}));
+  test::writeFile(out("plain.icns"), mac::writeIcnsFamily(board));
+  board.editDark().offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {10, 20, 30, 255}));
+  test::writeFile(out("dark.icns"), mac::writeIcnsFamily(board));
+  const Outcome none = convert({out("plain.icns"), "--appearance=dark", "--icns", out("n.icns")});
+  EXPECT_TRUE(none.status == 1 && none.says(printed(7633, "")) && !fs::exists(out("n.icns"))) << none.err;
+  ASSERT_EQ(convert({out("dark.icns"), "--appearance", "dark", "--slot", "ic32", "--png", out("d.png"), "--icns", out("d.icns")}).status, 0);
+  EXPECT_TRUE(slurp(out("d.icns")).find("\xFD\xD9\x2F\xA8") == std::string::npos) << "the dark family written as the main one";
+  // Rec. 709 luminance of the default colour: 0.2126 * 50 + 0.7152 * 100 + 0.0722 * 200 = 97.09.
+  ASSERT_EQ(convert({out("dark.icns"), "--appearance", "tinted", "--slot", "ic32", "--png", out("t.png")}).status, 0);
+  for (const auto& [name, rgb] : {std::pair{"d.png", std::vector<int>{30, 20, 10, 255}}, {"t.png", {97, 97, 97, 255}}}) {
+    const RgbaImage shown = decoded(out(name));
+    EXPECT_TRUE(shown.width == 32 && std::vector<int>(shown.at(3, 30), shown.at(3, 30) + 4) == rgb) << name;
+  }
 }

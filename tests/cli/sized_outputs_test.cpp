@@ -1,5 +1,5 @@
-// vexilo-convert from one SVG drawing: .ico files of chosen sizes and the folders of an icon
-// theme, read back by icotool and from the files' own layouts.
+// vexilo-convert from one SVG drawing: .ico files of chosen sizes, the folders of an icon theme,
+// the macOS app-icon shape and menu-bar templates, read back by icotool, Pillow and the files' layouts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/png_codec.h"
 #include "support/oracle.h"
 #include "support/temp_dir.h"
 
@@ -148,4 +149,39 @@ TEST(CliSizes, HicolorTreeHasEverySizeItsFolderSaysAndTheSourceDrawing) {
   ASSERT_EQ(convert(dir, {png, "--hicolor", other, "--name", "x"}).status, 0);
   EXPECT_TRUE(fs::exists(fs::path(other) / "128x128/apps/x.png") && fs::exists(fs::path(other) / "22x22/apps/x.png"));
   EXPECT_FALSE(fs::exists(fs::path(other) / "256x256") || fs::exists(fs::path(other) / "scalable"));
+}
+
+// The macOS app-icon shape on the outputs it applies to, and menu-bar template images.
+TEST(CliShape, MacOutputsShapedTheOthersWhenAskedAndTemplatesAtTheirSizes) {
+  VEXILO_REQUIRE_PILLOW();
+  test::TempDir dir;
+  const auto out = [&](const std::string& name) { return (dir / name).string(); };
+  const auto alpha = [&](const std::string& name, int x, int y) {
+    const auto image = name.ends_with(".icns") ? test::decodeIcnsWithPillow(out(name), 512, 2) : test::decodeWithPillow(out(name));
+    return image ? image->at(x, y)[3] : -1;
+  };
+  std::ofstream(out("red.svg")) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">
+    <rect width="64" height="64" fill="#c03020"/></svg>)";
+  ASSERT_EQ(convert(dir, {out("red.svg"), "--macos-shape", "--icns", out("a.icns"), "--ico", out("a.ico"), "--iconset", out("a.iconset")}).status, 0);
+  ASSERT_EQ(convert(dir, {out("red.svg"), "--macos-shape-all", "--ico", out("all.ico")}).status, 0);
+  EXPECT_TRUE(alpha("a.icns", 0, 0) == 0 && alpha("a.icns", 60, 512) == 0 && alpha("a.icns", 101, 512) == 255);
+  EXPECT_TRUE(alpha("a.iconset/icon_32x32.png", 0, 0) == 0 && alpha("a.iconset/icon_32x32.png", 16, 16) == 255);
+  EXPECT_TRUE(alpha("a.ico", 0, 0) == 255 && alpha("all.ico", 0, 0) == 0);
+  for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+           {"--macos-shape", "--pad", "41"}, {"--macos-shape", "--fit", "fill"}, {"--pad", "10", "--ico"}})
+    EXPECT_EQ(convert(dir, {out("red.svg"), wrong[0], wrong[1], wrong[2], out("w.icns")}).status, 2) << wrong[1];
+
+  // Black above, white below: opaque black above and transparent below in every template.
+  core::Bitmap picture(128, 128, core::PixelFormat::Bits32);
+  for (int i = 0; i < 128 * 128; ++i) picture.setPixel(i % 128, i / 128, i < 64 * 128 ? core::kBlack : core::kWhite);
+  test::writeFile(out("logo.png"), *core::encodePng(picture));
+  ASSERT_EQ(convert(dir, {out("logo.png"), "--template", out("menu")}).status, 0);
+  ASSERT_EQ(convert(dir, {out("logo.png"), "--template", out("menu"), "--name", "Status"}).status, 0);
+  for (const auto& [file, side] : std::vector<std::pair<std::string, int>>{
+           {"logoTemplate.png", 16}, {"logoTemplate@2x.png", 32}, {"logo18Template.png", 18}, {"logo18Template@2x.png", 36}, {"StatusTemplate.png", 16}}) {
+    const auto image = test::decodeWithPillow(dir / "menu" / file);
+    ASSERT_TRUE(image && image->width == side && image->height == side) << file;
+    EXPECT_TRUE(image->at(1, 1)[0] == 0 && image->at(1, 1)[3] == 255 && image->at(side - 2, side - 2)[3] == 0) << file;
+  }
+  EXPECT_EQ(convert(dir, {out("logo.png"), "--template", out("menu")}).status, 3);  // there already, without --force
 }

@@ -95,7 +95,7 @@ TEST(Slots, SizesFindTheirSlotsWidthsTheirPasteboardAndElementTypesTheirSlots) {
   // Every element type is found by its code and shape and feeds the slot of its size.
   for (const ElementType& t : elementTypes()) {
     EXPECT_EQ(findElementType(t.name()), &t);
-    if (t.role == ElementRole::Container || t.role == ElementRole::Encoded || t.role == ElementRole::Ignored) continue;
+    if (t.role == ElementRole::Container || t.role == ElementRole::Encoded || t.role >= ElementRole::Ignored) continue;
     EXPECT_EQ(findElementType(t.role, t.bits, t.width, t.height), &t);
     const bool colour = t.role == ElementRole::Colour;
     const auto mask = t.index == 1 ? S::imNB : maskSlotOf(t.width, t.height);  // ICN# feeds imNB

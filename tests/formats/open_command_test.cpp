@@ -41,6 +41,7 @@ TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
     return std::string(bytes.begin(), bytes.end());
   };
   const std::string desktop = text("packaging/vexilo.desktop");
+  const std::string readme = text("README.md");
   const auto at = desktop.find("\nMimeType=") + 10;
   std::set<std::string> offered, read;
   std::istringstream list(desktop.substr(at, desktop.find('\n', at) - at));
@@ -60,6 +61,7 @@ TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
       for (const std::string& every : filters)
         EXPECT_NE(every.find(";*" + std::string(extension) + ";"), std::string::npos) << every;
     }
+    EXPECT_NE(readme.find("\n| " + std::string(f.name) + " |"), std::string::npos) << "README: " << f.name;
     for (const char* page : {"help/en/file-kinds.html", "help/fr/file-kinds.html"})
       EXPECT_NE(text(page).find("id=\"" + std::string(f.manualAnchor) + "\""), std::string::npos) << page << " " << f.name;
   }

@@ -49,6 +49,29 @@ int worstDifference(const Bitmap& ours, const test::RgbaImage& reference, int to
   return worst;
 }
 
+// Drawings as drawing programs leave them: a hidden sketch layer linking a picture, a Windows
+// export path, a shared style sheet imported, a colour profile's file; and the references left
+// out of each.
+struct FoundDrawing {
+  std::string name, text;
+  int rows;  // 2 for the wide drawing: its picture is centred on half the rows
+  std::string dropped;
+};
+std::vector<FoundDrawing> drawingsAsFound(const fs::path& dir, const std::string& wide) {
+  const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                           R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="48" height="48")";
+  const std::string sketch = "file://" + (dir / "sketch.png").string(), profile = (dir / "profile.icc").string();
+  return {{"logo.svg", kDrawing, 1, ""},
+          {"wide", wide, 2, ""},
+          {"sketch.svg", head + R"(><g style="display:none" inkscape:label="sketch"><image xlink:href=")" + sketch +
+                             R"(" width="48" height="48"/></g><rect x="8" y="8" width="32" height="30" fill="#3a7"/></svg>)", 1, sketch},
+          {"export.svg", head + R"( inkscape:export-filename="C:\Users\me\icon.png"><circle cx="24" cy="24" r="18" fill="#c33"/></svg>)", 1, ""},
+          {"import.svg", head + R"(><style>@import url("shared.css");
+             .a { fill: #26c; }</style><rect class="a" x="6" y="10" width="36" height="28"/></svg>)", 1, R"(@import url("shared.css");)"},
+          {"profile.svg", head + R"(><defs><color-profile name="p" xlink:href=")" + profile +
+                              R"("/></defs><path d="M4 44 L24 4 L44 44Z" fill="#e90"/></svg>)", 1, profile}};
+}
+
 class Svg : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -70,11 +93,15 @@ TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
   // A wide drawing too: fitted into the square, centred.
   const std::string wide = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
     <ellipse cx="20" cy="10" rx="19" ry="9" fill="#c03" stroke="#030" stroke-width="0.5"/></svg>)";
-  for (const auto& [name, text, rows] : {std::tuple{"logo.svg", kDrawing, 1}, std::tuple{"wide", wide, 2}}) {
+  for (const auto& [name, text, rows, dropped] : drawingsAsFound(dir.path(), wide)) {
     core::IconSet fresh;
     core::CommandContext c{fresh, prompter};
+    prompter.infos.clear();
     formats::openIconFile(c, file(name, text).string());
-    ASSERT_TRUE(prompter.infos.empty()) << name;
+    const std::string path = (dir / name).string();
+    std::vector<std::string> warnings;
+    if (!dropped.empty()) warnings.push_back(core::formatMessage(core::lookupString(core::msg::kSvgReferencesLeftOut), path, dropped));
+    EXPECT_EQ(prompter.infos, warnings) << name;
     for (SlotId id : core::kSquareColourSlots) {
       const int side = core::controlSize(id).width;
       if (side > 128) continue;  // the large sizes are rendered the same way: time saved
@@ -104,30 +131,31 @@ TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
   EXPECT_TRUE(board.slot(SlotId::ic12).holdsPicture());
 }
 
-TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
+TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWasAndSayWhy) {
   const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )";
   std::string nested = head + R"(width="16" height="16">)";
   for (int i = 0; i < formats::kMaxSvgDepth; ++i) nested += "<g>";
   nested += R"(<rect width="9" height="9"/>)";
   for (int i = 0; i < formats::kMaxSvgDepth; ++i) nested += "</g>";
   nested += "</svg>";
-  const std::string cases[] = {
-      head + R"(width="16" height="16"><image xlink:href="/etc/hosts" width="9" height="9"/></svg>)",
-      head + R"(width="16" height="16"><use href = 'http://example.com/a.svg#x'/></svg>)",
-      head + R"(width="16" height="16"><style>rect { fill: url(file:///x.svg#p) }</style></svg>)",
-      R"(<!DOCTYPE svg [<!ENTITY a "aaaa">]>)" + head + R"(width="16" height="16">&a;</svg>)",
-      R"d(<!DOCTYPE svg [<!ENTITY u "u">]>)d" + head + R"d(width="9" height="9"><rect fill="&u;rl(/x.svg#p)"/></svg>)d",
-      R"(<!DOCTYPE svg [<!ENTITY a SYSTEM "/etc/hosts">]>)" + head + R"(width="16" height="16" id="&a;"/>)",
-      head + R"d(width="16" height="16"><rect width="9" height="9" fill="URL(/x.svg#p)"/></svg>)d",
-      head + R"d(width="16" height="16"><rect width="9" height="9" fill="u&#x72;l(/x.svg#p)"/></svg>)d",
-      head + R"d(width="16" height="16"><rect width="9" height="9" fill="u\72l(/x.svg#p)"/></svg>)d",
-      head + R"(width="0" height="16"><rect width="9" height="9"/></svg>)",
-      head + R"(width="2e6" height="2e6"><rect width="9" height="9"/></svg>)",
-      head + R"(width="2000" height="1"><rect width="9" height="9"/></svg>)",
-      head + R"(><rect width="9" height="9"/></svg>)",
-      head + R"(width="16" height="16"><rect width="9" height="9"/>)",
-      nested,
-      "plain text, no drawing",
+  std::string crowded = head + R"(width="16" height="16">)";
+  for (int i = 0; i < formats::kMaxSvgElements; ++i) crowded += "<g/>";
+  const std::string large = head + R"(width="16" height="16"><!--)" + std::string(formats::kMaxSvgBytes, ' ') + "--></svg>";
+  using namespace core::msg;
+  const std::pair<std::string, int> cases[] = {
+      {R"(<!DOCTYPE svg [<!ENTITY a "aaaa">]>)" + head + R"(width="16" height="16">&a;</svg>)", kSvgMalformed},
+      {R"d(<!DOCTYPE svg [<!ENTITY u "u">]>)d" + head + R"d(width="9" height="9"><rect fill="&u;rl(/x.svg#p)"/></svg>)d", kSvgMalformed},
+      {R"(<!DOCTYPE svg [<!ENTITY a SYSTEM "/etc/hosts">]>)" + head + R"(width="16" height="16" id="&a;"/>)", kSvgMalformed},
+      {head + R"(width="16" height="16"><rect width="9" height="9"/>)", kSvgMalformed},
+      {head + R"(width="16" height="16"><rect width="9" height="9")", kSvgMalformed},
+      {head + R"(width="0" height="16"><rect width="9" height="9"/></svg>)", kSvgBadSize},
+      {head + R"(width="2e6" height="2e6"><rect width="9" height="9"/></svg>)", kSvgBadSize},
+      {head + R"(width="2000" height="1"><rect width="9" height="9"/></svg>)", kSvgBadSize},
+      {head + R"(><rect width="9" height="9"/></svg>)", kSvgBadSize},
+      {nested, kSvgTooDeep},
+      {crowded + "</svg>", kSvgTooManyElements},
+      {large, kSvgTooLarge},
+      {"plain text, no drawing", kSvgNotSvg},
   };
   Bitmap kept(32, 32, core::PixelFormat::Bits32);
   kept.fill({9, 8, 7, 255});
@@ -138,19 +166,21 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWas) {
     return all;
   };
   const auto before = slots();
-  for (const std::string& text : cases) {
+  for (const auto& [text, message] : cases) {
     prompter.infos.clear();
     const fs::path path = file("bad.svg", text);
     formats::openIconFile(ctx, path.string());
-    EXPECT_EQ(slots(), before) << text;
-    EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(6422), path.string())}) << text;
+    EXPECT_EQ(slots(), before) << text.substr(0, 200);
+    EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(message), path.string())}) << text.substr(0, 200);
   }
-  // Namespaces declared as entities, as drawing programs do, are no reference.
+  // Namespaces declared as entities, as drawing programs do, are no reference; one level less
+  // or one element fewer is a drawing.
   EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(R"(<!DOCTYPE svg [ <!ENTITY ns "http://ns.example/x/"> ]>)" + head +
                                              R"(xmlns:x="&ns;" width="9" height="9"/>)")));
-  // One level less is a drawing.
   nested.replace(nested.find("<g>"), 3, "").replace(nested.find("</g>"), 4, "");
   EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(nested)));
+  crowded.resize(crowded.size() - 4);
+  EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(crowded + "</svg>")));
 }
 
 TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
@@ -180,4 +210,22 @@ TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
   ASSERT_TRUE(drawing);
   EXPECT_EQ(formats::pictureAtSize(board, 20, &*drawing), drawing->render(20));
   EXPECT_EQ(formats::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
+}
+
+// The references left out are not even looked up: the files they name are there to be opened.
+TEST_F(Svg, NothingOutsideTheDrawingIsOpened) {
+  VEXILO_REQUIRE_TOOL(test::runCommand("strace -V >/dev/null 2>&1") == 0, "strace");
+  for (const char* name : {"sketch.png", "shared.css", "profile.icc"}) test::writeFile(dir / name, bytesOf("x"));
+  for (const FoundDrawing& drawing : drawingsAsFound(dir.path(), kDrawing)) {
+    const fs::path path = file(drawing.name, drawing.text), log = dir / "trace";
+    fs::remove(dir / "out.png");
+    test::runCommand("strace -f -qq -e trace=%file -o " + test::shellQuote(log.string()) + " " VEXILO_CONVERT " " +
+                               test::shellQuote(path.string()) + " --slot ic32 --png " + test::shellQuote((dir / "out.png").string()) +
+                     " --force 2>/dev/null");
+    ASSERT_TRUE(fs::exists(dir / "out.png")) << drawing.name;
+    const core::ByteBuffer trace = test::readFile(log);
+    const std::string calls(trace.begin(), trace.end());
+    EXPECT_NE(calls.find(path.filename().string()), std::string::npos) << "the trace shows the drawing itself";
+    for (const char* name : {"sketch.png", "shared.css", "profile.icc"}) EXPECT_EQ(calls.find(name), std::string::npos) << drawing.name << " opened " << name;
+  }
 }

@@ -41,6 +41,7 @@
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 #include "formats/sized_family.h"
+#include "mac/icns.h"
 #include "support/two_group_exe.h"
 #include "ui/about_box.h"
 #include "ui/help_commands.h"
@@ -537,6 +538,23 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
   EXPECT_EQ(w.pageMain()->tabText(3), "Grandes tailles");
 }
 
+// Options > macOS Shape for Create All Sizes: the sizes made are app icons, transparent in the
+// corners, while it is checked; the choice kept for the next window.
+TEST_F(WindowTest, CreateAllSizesMakesAppIconsWhenOptionsSaysSo) {
+  test::writeFile(dir / "red.png", *core::encodePng(test::solid(256, 256, PixelFormat::Bits32, {0, 0, 255, 255})));
+  import(*window, dir / "red.png");
+  for (const int cornerAlpha : {255, 0}) {
+    if (!cornerAlpha) choose(*window, Command::OptionsMenu, Command::MacosShapeAllSizes);
+    choose(*window, Command::EditMenu, Command::CreateAllSizes);
+    const core::Bitmap& made = *window->board().slot(SlotId::ic128).picture;
+    EXPECT_TRUE(made.pixel(1, 1).alpha == cornerAlpha && made.pixel(64, 64).alpha == 255);
+    choose(*window, Command::EditMenu, Command::Undo);
+  }
+  const auto again = open(&store);
+  emit again->action(Command::OptionsMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(again->action(Command::MacosShapeAllSizes)->isChecked());
+}
+
 // Files from outside: named on the command line, and dropped on the window (local files only),
 // each read as File > Import reads it, in order, into the recent files.
 TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
@@ -978,4 +996,28 @@ TEST_F(WindowTest, SvgImportAndWindowsIconSizesChosenInOptions) {
   EXPECT_EQ(entries(Command::UseBoardIcoSizes), 5);
   choose(*window, Command::EditMenu, Command::Undo);  // the import, all of it
   EXPECT_FALSE(window->board().slot(SlotId::ic16).filled());
+}
+
+// An icns holding a dark appearance brings the Dark tab forward with its pictures; saved as icns
+// and read again they come back; Wipe Out on the tab drops them and Undo brings them back.
+TEST_F(WindowTest, DarkAppearanceHasATabOfItsOwnAndSurvivesASave) {
+  ui::MainWindow& w = *window;
+  core::IconSet made;
+  made.offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {0, 200, 0, 255}));
+  made.editDark().offerBitmap(SlotId::ic16, test::solid(16, 16, PixelFormat::Bits32, {40, 30, 20, 255}));
+  test::writeFile(dir / "dark.icns", mac::writeIcnsFamily(made));
+  import(w, dir / "dark.icns");
+  w.pageMain()->setCurrentIndex(4);
+  ASSERT_TRUE(w.pageDark()->isVisible() && !w.darkNote()->isVisible());
+  EXPECT_EQ(w.findChild<ui::SlotView*>("Darkic16")->grab().toImage().pixel(3, 3), qRgb(20, 30, 40));
+  prompter.paths.push_back((dir / "again.icns").string());
+  choose(w, Command::FileMenu, Command::SaveDataFork);
+  auto reader = open();
+  import(*reader, dir / "again.icns");
+  ASSERT_TRUE(reader->board().dark());
+  EXPECT_EQ(reader->board().dark()->slot(SlotId::ic16).picture, made.dark()->slot(SlotId::ic16).picture);
+  choose(w, Command::EditMenu, Command::WipeOut);
+  EXPECT_TRUE(!w.board().dark() && w.darkNote()->isVisible() && w.board().slot(SlotId::ic32).filled());
+  w.runCommand(Command::Undo);
+  EXPECT_TRUE(w.board().dark() && w.pageDark()->isVisible());
 }

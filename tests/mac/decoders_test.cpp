@@ -313,7 +313,7 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
       {"trailing bytes after the last element", concat({icnsFile({is32}), ByteBuffer(5)}), {"ic16"}, {}, true},
       {"unknown types named once each, in one message; known ones skipped",
        icnsFile({record("vers", {1}), record("TOC ", ByteBuffer(24)), is32, record("ICON", ByteBuffer(128)),
-                 record("vers", {2}), record("\xFD\xD9\x2F\xA8", {3}), record("ab\x01""c", {3})}),
+                 record("vers", {2}), record("\xFD\xD9\x2F\xA8", icnsFile({})), record("ab\x01""c", {3})}),
        {"ic16"}, {"vers, ICON, 0x61620163"}},
       {"types to their slots", icnsFile({record("ICN#", ByteBuffer(256, 1)), record("ics#", ByteBuffer(64, 1)),
            record("icm8", ByteBuffer(192, 1)), record("im32", flatRle(192, {})), record("m8mk", ByteBuffer(192)),
