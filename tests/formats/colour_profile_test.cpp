@@ -174,6 +174,10 @@ TEST_F(ColourProfiles, UntaggedAndDamagedKeepTheStoredBytes) {
     const auto picture = core::decodePng(pngs[i], true, &name);
     EXPECT_TRUE(picture && picture->data() == stored.data() && name.empty()) << i;
   }
+  // A profile larger than the first room given to inflate: sRGB's own changes no colour.
+  std::string name;
+  const auto srgb = core::decodePng(rechunked(ours, iccpChunk(*core::readFileBytes(kSrgb)), {"sRGB"}), true, &name);
+  EXPECT_TRUE(srgb && largestDifference(*srgb, stored) <= 1 && !name.empty()) << name;
   ByteBuffer jpeg = bytes("tagged.jpg");
   const auto tag = std::search(jpeg.begin(), jpeg.end(), "ICC_PROFILE", "ICC_PROFILE" + 11);
   ByteBuffer untagged = jpeg, damaged = jpeg, miscounted = jpeg;
