@@ -64,8 +64,10 @@ std::optional<std::string> convertProfileToSrgb(Bitmap& picture, Bytes profile, 
     return std::nullopt;
   const Profile source(cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
   if (!source) return std::nullopt;
-  const cmsColorSpaceSignature space = cmsGetColorSpace(source.get());
-  if (space != (grey ? cmsSigGrayData : cmsSigRgbData)) return std::nullopt;
+  // The colour space from the header's bytes (offset 16): Little CMS passes on any value there
+  // as its enumeration.
+  if (profile.size() < 128 || readBE32(profile.data() + 16) != static_cast<std::uint32_t>(grey ? cmsSigGrayData : cmsSigRgbData))
+    return std::nullopt;
   const Profile srgb(cmsCreate_sRGBProfile());
   if (!srgb) return std::nullopt;
   if (grey) {
