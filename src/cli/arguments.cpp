@@ -422,7 +422,7 @@ Batch mode:
                               folder has that name;
                               a --slot output adds -<slot>; .bin for MacBinary outputs,
                               -rsrc.bin for --macbinary-resource, -custom.bin for
-                              --custom-icon). Inputs whose outputs are all newer are
+                              --custom-icon, -web for --web). Inputs whose outputs are all newer are
                               skipped unless --force. Exit status: the worst input's
   -j, --jobs N                inputs converted at once (one per core by default)
   --report FILE               one JSON line per input: input, status, skipped, slots
