@@ -185,3 +185,81 @@ TEST(CliShape, MacOutputsShapedTheOthersWhenAskedAndTemplatesAtTheirSizes) {
   }
   EXPECT_EQ(convert(dir, {out("logo.png"), "--template", out("menu")}).status, 3);  // there already, without --force
 }
+
+// A web icon set read back by Pillow and Python's JSON parser, its .ico by icotool; batch mode
+// writes the same bytes; a small source leaves out the sizes it cannot make.
+TEST(CliWeb, EveryFileAtItsManifestSizeTheMaskableInsideItsCircleAndBatchTheSame) {
+  VEXILO_REQUIRE_PILLOW();
+  VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
+  test::TempDir dir;
+  const auto out = [&](const std::string& name) { return (dir / name).string(); };
+  std::ofstream(out("logo.svg")) << kDrawing;
+  const std::string cli = test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(out("logo.svg")) + " --background '#11223380'";
+  ASSERT_EQ(test::runCommand(cli + " --web " + test::shellQuote(out("web")) + " >" + test::shellQuote(out("links"))), 0);
+  EXPECT_EQ(slurp(out("links")), "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
+                                 "<link rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">\n"
+                                 "<link rel=\"apple-touch-icon\" href=\"/apple-touch-icon.png\">\n"
+                                 "<link rel=\"manifest\" href=\"/site.webmanifest\">\n");
+  EXPECT_EQ(slurp(out("web/favicon.svg")), kDrawing);
+  test::runCommand("icotool -l " + test::shellQuote(out("web/favicon.ico")) + " | cut -d' ' -f3,4 >" + test::shellQuote(out("l")));
+  EXPECT_EQ(slurp(out("l")), "--width=16 --height=16\n--width=32 --height=32\n--width=48 --height=48\n");
+
+  // Opaque files over the background, corner to corner, the picture centred; the maskable's picture reaching into the
+  // ring just inside the circle of 0.8 x 512 across, and nothing of it outside.
+  std::ofstream(out("check.py")) << R"(import json, math, os, sys
+from PIL import Image, ImageChops
+d = sys.argv[1]
+bg = (0x11, 0x22, 0x33, 255)
+m = json.load(open(os.path.join(d, 'site.webmanifest')))
+# librsvg's edges are symmetric to a few levels; a picture a pixel off centre differs by far more.
+centred = lambda im: max(hi for t in (0, 1) for lo, hi in ImageChops.difference(im, im.transpose(t)).getextrema()) <= 16
+print(m['name'])
+for icon in m['icons']:
+    im = Image.open(os.path.join(d, icon['src']))
+    print(icon['src'], icon['sizes'], icon['type'], icon.get('purpose', '-'), '%dx%d' % im.size, im.format)
+touch = Image.open(os.path.join(d, 'apple-touch-icon.png')).convert('RGBA')
+print('touch %dx%d' % touch.size, touch.getextrema()[3], touch.getpixel((9, 90)) == bg, touch.getpixel((30, 90)) == bg, centred(touch))
+print('ico', sorted(Image.open(os.path.join(d, 'favicon.ico')).info['sizes']))
+mask = Image.open(os.path.join(d, 'icon-512-maskable.png')).convert('RGBA')
+out = ring = 0
+for y in range(512):
+    for x in range(512):
+        r = math.hypot(x + 0.5 - 256, y + 0.5 - 256)
+        out += r > 204.8 and mask.getpixel((x, y)) != bg
+        ring += 190 < r <= 204.8 and mask.getpixel((x, y)) != bg
+print('outside', out, 'ring', ring > 0, mask.getextrema()[3], centred(mask))
+)";
+  const auto check = [&](const std::string& folder) {
+    test::runCommand("/usr/bin/python3 " + test::shellQuote(out("check.py")) + " " + test::shellQuote(out(folder)) + " >" +
+                     test::shellQuote(out("py")) + " 2>&1");
+    return slurp(out("py"));
+  };
+  EXPECT_EQ(check("web"), "logo\n"
+                          "icon-192.png 192x192 image/png - 192x192 PNG\n"
+                          "icon-512.png 512x512 image/png - 512x512 PNG\n"
+                          "icon-512-maskable.png 512x512 image/png maskable 512x512 PNG\n"
+                          "touch 180x180 (255, 255) True False True\n"
+                          "ico [(16, 16), (32, 32), (48, 48)]\n"
+                          "outside 0 ring True (255, 255) True\n");
+
+  // Batch mode: the same files. --name with characters JSON escapes.
+  ASSERT_EQ(test::runCommand(cli + " --batch " + test::shellQuote(out("batch")) + " --web >/dev/null 2>&1"), 0);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(out("web"))) {
+    files.push_back(entry.path().filename().string());
+    EXPECT_EQ(slurp(entry.path()), slurp(dir / "batch/logo-web" / files.back())) << files.back();
+  }
+  EXPECT_EQ(files.size(), 7u);
+  EXPECT_EQ(convert(dir, {out("logo.svg"), "--web", out("web"), "--name", "Q \"1\"\t"}).status, 3) << "there already";
+  ASSERT_EQ(convert(dir, {out("logo.svg"), "--web", out("web"), "--name", "Q \"1\"\t", "--force", "--background", "#123"}).status, 0);
+  EXPECT_EQ(check("web").substr(0, 7), "Q \"1\"\t\n");
+
+  // 128 pixels, no drawing: the favicon alone, and a manifest of no icon.
+  ASSERT_EQ(convert(dir, {out("logo.svg"), "--slot", "ic128", "--png", out("small.png")}).status, 0);
+  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(out("small.png")) + " --web " +
+                             test::shellQuote(out("small")) + " >" + test::shellQuote(out("links"))), 0);
+  EXPECT_EQ(slurp(out("links")), "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
+                                 "<link rel=\"manifest\" href=\"/site.webmanifest\">\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(out("small")), fs::directory_iterator()), 2);
+  EXPECT_TRUE(slurp(out("small/site.webmanifest")).find("\"icons\": [\n  ]") != std::string::npos);
+}
