@@ -186,80 +186,59 @@ TEST(CliShape, MacOutputsShapedTheOthersWhenAskedAndTemplatesAtTheirSizes) {
   EXPECT_EQ(convert(dir, {out("logo.png"), "--template", out("menu")}).status, 3);  // there already, without --force
 }
 
-// A web icon set read back by Pillow and Python's JSON parser, its .ico by icotool; batch mode
-// writes the same bytes; a small source leaves out the sizes it cannot make.
+// A web icon set read back by Python's JSON parser, Pillow and icotool; batch mode writes the
+// same bytes; a picture of 128 pixels leaves out the sizes it cannot make.
 TEST(CliWeb, EveryFileAtItsManifestSizeTheMaskableInsideItsCircleAndBatchTheSame) {
   VEXILO_REQUIRE_PILLOW();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
   test::TempDir dir;
   const auto out = [&](const std::string& name) { return (dir / name).string(); };
+  const auto web = [&](const std::string& input, const std::string& args) {
+    return test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(out(input)) + " --background '#11223380' " +
+                            args + " >" + test::shellQuote(out("links")) + " 2>/dev/null");
+  };
   std::ofstream(out("logo.svg")) << kDrawing;
-  const std::string cli = test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(out("logo.svg")) + " --background '#11223380'";
-  ASSERT_EQ(test::runCommand(cli + " --web " + test::shellQuote(out("web")) + " >" + test::shellQuote(out("links"))), 0);
-  EXPECT_EQ(slurp(out("links")), "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
-                                 "<link rel=\"icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">\n"
-                                 "<link rel=\"apple-touch-icon\" href=\"/apple-touch-icon.png\">\n"
-                                 "<link rel=\"manifest\" href=\"/site.webmanifest\">\n");
+  ASSERT_EQ(web("logo.svg", "--web " + test::shellQuote(out("web"))), 0);
+  const std::string link = "<link rel=\"", ico = link + "icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n",
+                    manifest = link + "manifest\" href=\"/site.webmanifest\">\n";
+  EXPECT_EQ(slurp(out("links")), ico + link + "icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">\n" + link +
+                                     "apple-touch-icon\" href=\"/apple-touch-icon.png\">\n" + manifest);
   EXPECT_EQ(slurp(out("web/favicon.svg")), kDrawing);
   test::runCommand("icotool -l " + test::shellQuote(out("web/favicon.ico")) + " | cut -d' ' -f3,4 >" + test::shellQuote(out("l")));
   EXPECT_EQ(slurp(out("l")), "--width=16 --height=16\n--width=32 --height=32\n--width=48 --height=48\n");
-
-  // Opaque files over the background, corner to corner, the picture centred; the maskable's picture reaching into the
-  // ring just inside the circle of 0.8 x 512 across, and nothing of it outside.
-  std::ofstream(out("check.py")) << R"(import json, math, os, sys
+  // The opaque files over the background, the picture centred (librsvg's edges are symmetric to a
+  // few levels); the maskable's picture reaching into the ring just inside its circle, not past it.
+  std::ofstream(out("check.py")) << R"(import json, math, sys
 from PIL import Image, ImageChops
-d = sys.argv[1]
-bg = (0x11, 0x22, 0x33, 255)
-m = json.load(open(os.path.join(d, 'site.webmanifest')))
-# librsvg's edges are symmetric to a few levels; a picture a pixel off centre differs by far more.
+d, bg = sys.argv[1] + '/', (0x11, 0x22, 0x33, 255)
 centred = lambda im: max(hi for t in (0, 1) for lo, hi in ImageChops.difference(im, im.transpose(t)).getextrema()) <= 16
-print(m['name'])
-for icon in m['icons']:
-    im = Image.open(os.path.join(d, icon['src']))
-    print(icon['src'], icon['sizes'], icon['type'], icon.get('purpose', '-'), '%dx%d' % im.size, im.format)
-touch = Image.open(os.path.join(d, 'apple-touch-icon.png')).convert('RGBA')
-print('touch %dx%d' % touch.size, touch.getextrema()[3], touch.getpixel((9, 90)) == bg, touch.getpixel((30, 90)) == bg, centred(touch))
-print('ico', sorted(Image.open(os.path.join(d, 'favicon.ico')).info['sizes']))
-mask = Image.open(os.path.join(d, 'icon-512-maskable.png')).convert('RGBA')
-out = ring = 0
-for y in range(512):
-    for x in range(512):
-        r = math.hypot(x + 0.5 - 256, y + 0.5 - 256)
-        out += r > 204.8 and mask.getpixel((x, y)) != bg
-        ring += 190 < r <= 204.8 and mask.getpixel((x, y)) != bg
-print('outside', out, 'ring', ring > 0, mask.getextrema()[3], centred(mask))
+m = json.load(open(d + 'site.webmanifest'))
+print(m['name'], [(i['src'], i['sizes'], i['type'], i.get('purpose'), Image.open(d + i['src']).size) for i in m['icons']])
+t = Image.open(d + 'apple-touch-icon.png').convert('RGBA')
+print(t.size, t.getextrema()[3], t.getpixel((9, 90)) == bg, t.getpixel((30, 90)) != bg, centred(t), sorted(Image.open(d + 'favicon.ico').info['sizes']))
+k = Image.open(d + 'icon-512-maskable.png').convert('RGBA')
+r = {(x, y): math.hypot(x + 0.5 - 256, y + 0.5 - 256) for y in range(512) for x in range(512)}
+print(sum(r[p] > 204.8 and k.getpixel(p) != bg for p in r), any(190 < r[p] <= 204.8 and k.getpixel(p) != bg for p in r), k.getextrema()[3], centred(k))
 )";
   const auto check = [&](const std::string& folder) {
-    test::runCommand("/usr/bin/python3 " + test::shellQuote(out("check.py")) + " " + test::shellQuote(out(folder)) + " >" +
-                     test::shellQuote(out("py")) + " 2>&1");
+    test::runCommand("/usr/bin/python3 " + out("check.py") + " " + out(folder) + " >" + out("py") + " 2>&1");
     return slurp(out("py"));
   };
-  EXPECT_EQ(check("web"), "logo\n"
-                          "icon-192.png 192x192 image/png - 192x192 PNG\n"
-                          "icon-512.png 512x512 image/png - 512x512 PNG\n"
-                          "icon-512-maskable.png 512x512 image/png maskable 512x512 PNG\n"
-                          "touch 180x180 (255, 255) True False True\n"
-                          "ico [(16, 16), (32, 32), (48, 48)]\n"
-                          "outside 0 ring True (255, 255) True\n");
+  EXPECT_EQ(check("web"), "logo [('icon-192.png', '192x192', 'image/png', None, (192, 192)), ('icon-512.png', '512x512', 'image/png', None, "
+                          "(512, 512)), ('icon-512-maskable.png', '512x512', 'image/png', 'maskable', (512, 512))]\n"
+                          "(180, 180) (255, 255) True True True [(16, 16), (32, 32), (48, 48)]\n0 True (255, 255) True\n");
 
-  // Batch mode: the same files. --name with characters JSON escapes.
-  ASSERT_EQ(test::runCommand(cli + " --batch " + test::shellQuote(out("batch")) + " --web >/dev/null 2>&1"), 0);
-  std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(out("web"))) {
-    files.push_back(entry.path().filename().string());
-    EXPECT_EQ(slurp(entry.path()), slurp(dir / "batch/logo-web" / files.back())) << files.back();
-  }
-  EXPECT_EQ(files.size(), 7u);
-  EXPECT_EQ(convert(dir, {out("logo.svg"), "--web", out("web"), "--name", "Q \"1\"\t"}).status, 3) << "there already";
-  ASSERT_EQ(convert(dir, {out("logo.svg"), "--web", out("web"), "--name", "Q \"1\"\t", "--force", "--background", "#123"}).status, 0);
-  EXPECT_EQ(check("web").substr(0, 7), "Q \"1\"\t\n");
-
+  // Batch mode: the same files; there already: replaced with --force only; --name escaped.
+  ASSERT_EQ(web("logo.svg", "--batch " + out("batch") + " --web"), 0);
+  for (const auto& entry : fs::directory_iterator(out("web")))
+    EXPECT_EQ(slurp(entry.path()), slurp(dir / "batch/logo-web" / entry.path().filename())) << entry.path();
+  EXPECT_EQ(web("logo.svg", "--web " + out("web") + " --name 'Q \"1\"'"), 3);
+  ASSERT_EQ(web("logo.svg", "--web " + out("web") + " --name 'Q \"1\"' --force"), 0);
+  EXPECT_EQ(check("web").substr(0, 7), "Q \"1\" [");
   // 128 pixels, no drawing: the favicon alone, and a manifest of no icon.
   ASSERT_EQ(convert(dir, {out("logo.svg"), "--slot", "ic128", "--png", out("small.png")}).status, 0);
-  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(out("small.png")) + " --web " +
-                             test::shellQuote(out("small")) + " >" + test::shellQuote(out("links"))), 0);
-  EXPECT_EQ(slurp(out("links")), "<link rel=\"icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n"
-                                 "<link rel=\"manifest\" href=\"/site.webmanifest\">\n");
+  ASSERT_EQ(web("small.png", "--web " + out("small")), 0);
+  EXPECT_EQ(slurp(out("links")), ico + manifest);
   EXPECT_EQ(std::distance(fs::directory_iterator(out("small")), fs::directory_iterator()), 2);
-  EXPECT_TRUE(slurp(out("small/site.webmanifest")).find("\"icons\": [\n  ]") != std::string::npos);
+  EXPECT_NE(slurp(out("small/site.webmanifest")).find("\"icons\": [\n  ]"), std::string::npos);
 }

@@ -433,13 +433,9 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
   choose(*window, Command::FileMenu, Command::SaveWebIcons);
   ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(test::dataFile("modern.icns").string()) +
                              " --web " + test::shellQuote((dir / "cli").string()) + " >/dev/null"), 0);
-  long files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "cli")) {
-    ++files;
-    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "web" / entry.path().filename())) << entry.path();
-  }
-  using Files = std::filesystem::directory_iterator;
-  EXPECT_TRUE(files > 2 && files == std::distance(Files(dir / "web"), Files())) << files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "web"))
+    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "cli" / entry.path().filename())) << entry.path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cli"), {}), 6) << "the favicon, 3 PNG sizes, the touch icon, the manifest";
 }
 
 // Closing a board with changes since its last save asks first: Cancel keeps the window, Discard
