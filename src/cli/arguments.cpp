@@ -134,6 +134,13 @@ constexpr OptionSpec kOptions[] = {
        if (!parsed.fill) return "--fill takes a colour #RRGGBB, #RGB or #RRGGBBAA";
        return std::nullopt;
      }},
+    {"--background", {}, true,
+     [](Arguments& parsed, std::string_view, const std::optional<std::string>& text) -> std::optional<std::string> {
+       const auto colour = text ? parseColour(*text) : std::nullopt;
+       if (!colour) return "--background takes a colour #RRGGBB, #RGB or #RRGGBBAA";
+       parsed.background = *colour;
+       return std::nullopt;
+     }},
     {"--batch", {}, true, setText<&Arguments::batchDir, kBatchError>},
     {"--jobs", "-j", true,
      [](Arguments& parsed, std::string_view name, const std::optional<std::string>& text) -> std::optional<std::string> {
@@ -283,7 +290,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     return std::any_of(parsed.outputs.begin(), parsed.outputs.end(), [&](const Output& o) { return o.format->option == option; });
   };
   const bool named = writes("--hicolor") || writes("--xcursor-theme");
-  if (named != !parsed.iconName.empty() && !(writes("--template") && !named))
+  if (named != !parsed.iconName.empty() && !((writes("--template") || writes("--web")) && !named))
     return std::string("--hicolor and --xcursor-theme go with --name");
   if (parsed.shapingGiven && !parsed.macosShape) return std::string("--fit and --pad go with --macos-shape");
   if (parsed.inputs.empty()) return std::string("no input file");
@@ -347,6 +354,17 @@ Family outputs:
                               name without extension, or --name. Black, with alpha the
                               picture's times one minus its luminance (Rec. 709 on the
                               sRGB values): dark parts opaque, light parts transparent
+  --web DIR                   a web site's icons in DIR: favicon.ico (16, 32, 48),
+                              favicon.svg (the SVG input itself), apple-touch-icon.png (180,
+                              the picture 160 pixels wide over the background), icon-192.png,
+                              icon-512.png, icon-512-maskable.png (the picture inside the
+                              central circle of 0.8 of the side, over the background) and
+                              site.webmanifest naming the PNG icons and the app: --name, or
+                              the first input's name without extension. Sizes that cannot be
+                              made are left out. The HTML <link> lines of the files written
+                              are printed on standard output (not in batch mode)
+  --background COLOR          the background of --web's opaque icons (#RRGGBB, #RGB or
+                              #RRGGBBAA, whose alpha is ignored); white without it
 
 macOS app icons:
   --macos-shape               write the macOS outputs (--icns, --iconset, --macbinary-*,
@@ -404,7 +422,7 @@ Batch mode:
                               folder has that name;
                               a --slot output adds -<slot>; .bin for MacBinary outputs,
                               -rsrc.bin for --macbinary-resource, -custom.bin for
-                              --custom-icon). Inputs whose outputs are all newer are
+                              --custom-icon, -web for --web). Inputs whose outputs are all newer are
                               skipped unless --force. Exit status: the worst input's
   -j, --jobs N                inputs converted at once (one per core by default)
   --report FILE               one JSON line per input: input, status, skipped, slots

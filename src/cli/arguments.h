@@ -32,7 +32,7 @@ struct Arguments {
   std::vector<Output> outputs;  // in command-line order
   std::optional<std::string> dumpDir;
   std::vector<int> icoSizes;  // the sizes of every family .ico, ascending; empty: the board's
-  std::string iconName;       // --name: the file name of the --hicolor icons and --template images
+  std::string iconName;       // --name: the file name of the --hicolor icons and --template images, --web's app
   // --macos-shape: the macOS outputs written from the pictures made app icons; --macos-shape-all:
   // every output. --fit and --pad say how the picture goes into the shape.
   bool macosShape = false;
@@ -40,6 +40,7 @@ struct Arguments {
   imageops::AppIconShaping shaping;
   bool shapingGiven = false;  // --fit or --pad
   std::optional<core::Bgra> fill;  // --fill: under the layers of an --icon-bundle
+  core::Bgra background = core::kWhite;  // --background: under --web's opaque icons
   bool list = false;
   bool fillSizes = false;
   bool mask = false;

@@ -147,7 +147,7 @@ class Run {
   }
 
   // One output of the command line, written by its row's encoder; whether it was written.
-  bool write(const Output& output) {
+  bool write(const Output& output, std::ostream& out) {
     // With --macos-shape the macOS outputs (every one with --macos-shape-all) are written from
     // the pictures made app icons, a board of their own.
     core::IconSet& board = args_.macosShape && (args_.macosShapeAll || output.format->macOutput) ? shapedBoard() : board_;
@@ -161,10 +161,15 @@ class Run {
     const std::string inputName = args_.inputs.empty() ? std::string() : fs::path(args_.inputs.front()).stem().string();
     request.iconName = args_.iconName.empty() ? std::string_view(inputName) : std::string_view(args_.iconName);
     request.fill = args_.fill;
+    request.background = args_.background;
+    std::string note;  // printed once the files are written
+    request.note = &note;
     const formats::Encoder& encoder = output.slot ? output.format->slot : output.format->family;
-    return save(output.path, [&] {
+    const bool written = save(output.path, [&] {
       return formats::saveWithFormat(ctx, *output.format, encoder, request, false, [this](const std::string& path) { return mayReplace(path); });
     });
+    out << note << std::flush;
+    return written;
   }
 
  private:
@@ -244,7 +249,7 @@ int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, C
   if (args.list) out << boardListing(run.board()) << std::flush;
   if (args.dumpDir) written = run.dump(*args.dumpDir);
   for (const Output& output : args.outputs) {
-    const bool done = run.write(output);
+    const bool done = run.write(output, out);
     if (done && report) report->written.push_back(output.path);
     written = done && written;
   }

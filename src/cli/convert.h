@@ -16,8 +16,8 @@ struct ConversionReport {
   std::vector<std::string> written;  // the outputs written, in order
 };
 
-// Runs the parsed command line; the listing goes to `out`, every message to `err`. Returns the
-// exit status.
+// Runs the parsed command line; the listing and the <link> lines of web icons written go to
+// `out`, every message to `err`. Returns the exit status.
 int runConversion(const Arguments& args, std::ostream& out, std::ostream& err, ConversionReport* report = nullptr);
 
 }  // namespace vexilo::cli

@@ -14,7 +14,7 @@ enum class Command {
   FileMenu, EditMenu, OptionsMenu, HelpMenu,
   // File.
   NewFamily, Import, SaveMenu, SaveMacIconMenu, SaveDataFork, SaveResourceFork, SaveBothForks,
-  SaveIconset, SaveIconBundle, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
+  SaveIconset, SaveIconBundle, SaveWebIcons, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
   Reopen4, Reopen5, Quit,
   // Edit.
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
@@ -55,6 +55,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::SaveBothForks, "SaveBothForks", 6514, 0},
     {Command::SaveIconset, "SaveIconset", 7230, 0},
     {Command::SaveIconBundle, "SaveIconBundle", 7670, 0},
+    {Command::SaveWebIcons, "SaveWebIcons", 7710, 0},
     {Command::SaveFamilyAsIco, "SaveFamilyAsIco", 6511, 0},
     {Command::SaveXcursor, "SaveXcursor", 7591, 0},
     {Command::SaveXcursorTheme, "SaveXcursorTheme", 7605, 0},

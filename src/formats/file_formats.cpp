@@ -19,6 +19,7 @@
 #include "formats/open_command.h"
 #include "formats/sized_family.h"
 #include "formats/svg_reader.h"
+#include "formats/web_icons.h"
 #include "formats/xcursor.h"
 #include "win/ani_reader.h"
 #include "formats/pictures.h"
@@ -148,6 +149,11 @@ Encoded anyPicture(const IconSet& b, const Request& r) {
   return r.drawing || !imageops::allSizesPicture(b, std::nullopt).empty() ? goesOn() : Encoded::refused(kEmptyOutput);
 }
 Encoded hicolor(const IconSet& b, const Request& r) { return hicolorFiles(b, r.path, r.iconName, r.drawing); }
+// The manifest names the app as --name says, else as the folder is named.
+Encoded webIcons(const IconSet& b, const Request& r) {
+  const std::string folder = std::filesystem::path(r.path).filename().string();
+  return webIconFiles(b, r.path, r.iconName.empty() ? std::string_view(folder) : r.iconName, r.background, r.drawing);
+}
 // The window names the cursor's file in the theme's folder; the command line gives both apart.
 Encoded xcursorTheme(const IconSet& b, const Request& r) {
   if (!r.iconName.empty()) return xcursorThemeFiles(b, r.path, r.iconName, r.drawing);
@@ -169,6 +175,7 @@ constexpr std::array<int, 4> kIcoDialog = {6423, 6440, 6418, 6439};
 constexpr std::array<int, 4> kCursorDialog = {7592, 7593, 7594, 7595};
 constexpr std::array<int, 4> kXcursorDialog = {7596, 7597, 0, 0};
 constexpr std::array<int, 4> kXcursorThemeDialog = {7606, 7597, 0, 0};
+constexpr std::array<int, 4> kWebDialog = {7711, 7597, 0, 0};
 constexpr std::array<int, 4> kNoDialog = {};
 constexpr Encoder kNone{};
 constexpr auto kFile = Target::File;
@@ -204,6 +211,8 @@ constexpr FileFormat kFormats[] = {
     {kUnknown, "macOS layered icon", {}, {}, "iconbundlewrite", nullptr, nullptr, nullptr, false, nullptr, 0,
      {anyPicture, {iconBundleFiles}, {7671, 7672, 7673, 0}, Command::SaveIconBundle, SaveMenu::Family}, kNone, Target::Tree, "--icon-bundle",
      ".icon", {}, nullptr},  // icon.json, Assets/
+    {kUnknown, "web icon set", {}, {}, "webicons", nullptr, nullptr, nullptr, false, nullptr, 0,
+     {anyPicture, webIcons, kWebDialog, Command::SaveWebIcons, SaveMenu::Family}, kNone, Target::Folder, "--web", "-web", {}, nullptr},
     {kIco, "Windows icon", {".ico"}, {"image/vnd.microsoft.icon"}, "ico", nullptr, nullptr,
      [](Bytes b, Path) { return win::hasIcoHeader(b); }, false,
      [](Bytes b, Path) { return win::decodeIco(b); }, core::msg::kFileNotOpened, {icoSizesMade, icoFamily, kIcoDialog, Command::SaveFamilyAsIco, SaveMenu::Family}, {slotHasIcoSize, icoSlot, kIcoDialog, Command::SaveSlotAsIco, SaveMenu::SlotWindows}, kFile, "--ico", ".ico", {}, nullptr, "*.ico", ImportGroup::Icons},

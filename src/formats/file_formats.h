@@ -33,6 +33,8 @@ struct EncodeRequest {
   bool everySize = false;            // with sizes: refused unless every one can be made
   std::string_view iconName;         // the file name of icon theme pictures
   std::optional<core::Bgra> fill;    // under a layered icon's layers; none: transparent
+  core::Bgra background = core::kWhite;  // under the web icons that are opaque
+  std::string* note = nullptr;       // receives what the encoder notes, once its files are written
   core::Language language = core::Language::English;
   bool commandLine = false;
   std::int32_t timeZoneShift = 0;    // for Macintosh dates
@@ -44,7 +46,8 @@ struct OutputFile {
 };
 
 // What an encoder made: the files to write (a folder's or a tree's under the path asked), the
-// files of the folder to remove; or a refusal with its message (none: a silent one), or a
+// files of the folder to remove, and a note for the command line to print once they are written
+// (the web icons' <link> lines); or a refusal with its message (none: a silent one), or a
 // failure naming the file that could not be made.
 struct Encoded {
   enum Result { Files, Refused, Failed } result = Files;
@@ -53,9 +56,10 @@ struct Encoded {
   int message = 0;
   std::string messageArg;
   std::string failedPath;
-  static Encoded refused(int message = 0, std::string arg = {}) { return {Refused, {}, {}, message, std::move(arg), {}}; }
-  static Encoded failed(std::string path) { return {Failed, {}, {}, 0, {}, std::move(path)}; }
-  static Encoded file(std::string path, core::ByteBuffer bytes) { return {Files, {{std::move(path), std::move(bytes)}}, {}, 0, {}, {}}; }
+  std::string note;
+  static Encoded refused(int message = 0, std::string arg = {}) { return {Refused, {}, {}, message, std::move(arg), {}, {}}; }
+  static Encoded failed(std::string path) { return {Failed, {}, {}, 0, {}, std::move(path), {}}; }
+  static Encoded file(std::string path, core::ByteBuffer bytes) { return {Files, {{std::move(path), std::move(bytes)}}, {}, 0, {}, {}, {}}; }
 };
 
 // An encoder: `run` makes the bytes and leaves the board alone; `prepare` (nullptr: none) is what

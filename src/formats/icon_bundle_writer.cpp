@@ -9,6 +9,7 @@
 
 #include "codecs/png_codec.h"
 #include "imageops/all_sizes.h"
+#include "formats/json.h"
 #include "formats/svg_reader.h"
 
 namespace vexilo::formats {
@@ -22,18 +23,7 @@ struct Json {
   std::vector<Json> elements;
   bool isArray = false;
 
-  static Json text(std::string_view s) {
-    std::string quoted = "\"";
-    for (const char c : s) {
-      if (c == '"' || c == '\\') quoted += {'\\', c};
-      else if (static_cast<unsigned char>(c) < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
-        quoted += escape;
-      } else quoted += c;
-    }
-    return {quoted + "\"", {}, {}, false};
-  }
+  static Json text(std::string_view s) { return {jsonQuoted(s), {}, {}, false}; }
   static Json number(double v) {
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;  // the shortest form that reads back

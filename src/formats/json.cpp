@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace vexilo::formats {
 
@@ -198,6 +199,22 @@ class Parser {
 std::optional<JsonValue> parseJson(std::string_view text, const JsonLimits& limits) {
   if (text.size() > limits.maxBytes) return std::nullopt;
   return Parser(text, limits).document();
+}
+
+std::string jsonQuoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += {'\\', c};
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
 }
 
 }  // namespace vexilo::formats

@@ -47,4 +47,7 @@ struct JsonMember {
 // included) or goes over a limit.
 std::optional<JsonValue> parseJson(std::string_view text, const JsonLimits& limits = {});
 
+// A JSON string of the text: quotes, backslashes and control characters escaped.
+std::string jsonQuoted(std::string_view text);
+
 }  // namespace vexilo::formats

@@ -110,7 +110,9 @@ core::Outcome saveWithFormat(core::CommandContext& ctx, const FileFormat& format
     return core::Outcome::Failed;
   }
   if (format.target != Target::File && replaces(encoded)) return core::Outcome::Cancelled;
-  return writeEncoded(ctx, format.target, request.path, encoded);
+  const core::Outcome outcome = writeEncoded(ctx, format.target, request.path, encoded);
+  if (outcome == core::Outcome::Written && request.note) *request.note = encoded.note;
+  return outcome;
 }
 
 }  // namespace vexilo::formats

@@ -688,6 +688,9 @@ core::Outcome MainWindow::saveFormat(const formats::FileFormat& format, const fo
   return runSave([&](core::CommandContext& ctx) {
     formats::EncodeRequest request = formats::requestOf(ctx);
     if (windowsSizes) request.sizes = formats::kWindowsIcoSizes;
+    // Web icons name their app after the file imported, as the command line after its input.
+    const std::string importedName = importedStem(lastImported_);
+    if (encoder.command == Command::SaveWebIcons) request.iconName = importedName;
     return formats::saveWithFormat(ctx, format, encoder, request, true);
   }, family);
 }

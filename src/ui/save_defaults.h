@@ -9,6 +9,10 @@
 
 namespace vexilo::ui {
 
+// The name of an imported file without its folder and extension ("logo.iconset/" names its
+// folder: "logo"); empty for none.
+std::string importedStem(const std::string& imported);
+
 // The request with its folder (when it names none) the last folder used, and its name (when it
 // proposes none, or only a pattern such as "*.bin") the stem of `imported` with the request's
 // extension.

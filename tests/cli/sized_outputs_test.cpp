@@ -185,3 +185,60 @@ TEST(CliShape, MacOutputsShapedTheOthersWhenAskedAndTemplatesAtTheirSizes) {
   }
   EXPECT_EQ(convert(dir, {out("logo.png"), "--template", out("menu")}).status, 3);  // there already, without --force
 }
+
+// A web icon set read back by Python's JSON parser, Pillow and icotool; batch mode writes the
+// same bytes; a picture of 128 pixels leaves out the sizes it cannot make.
+TEST(CliWeb, EveryFileAtItsManifestSizeTheMaskableInsideItsCircleAndBatchTheSame) {
+  VEXILO_REQUIRE_PILLOW();
+  VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
+  test::TempDir dir;
+  const auto out = [&](const std::string& name) { return (dir / name).string(); };
+  const auto web = [&](const std::string& input, const std::string& args) {
+    return test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(out(input)) + " --background '#11223380' " +
+                            args + " >" + test::shellQuote(out("links")) + " 2>/dev/null");
+  };
+  std::ofstream(out("logo.svg")) << kDrawing;
+  ASSERT_EQ(web("logo.svg", "--web " + test::shellQuote(out("web"))), 0);
+  const std::string link = "<link rel=\"", ico = link + "icon\" href=\"/favicon.ico\" sizes=\"32x32\">\n",
+                    manifest = link + "manifest\" href=\"/site.webmanifest\">\n";
+  EXPECT_EQ(slurp(out("links")), ico + link + "icon\" href=\"/favicon.svg\" type=\"image/svg+xml\">\n" + link +
+                                     "apple-touch-icon\" href=\"/apple-touch-icon.png\">\n" + manifest);
+  EXPECT_EQ(slurp(out("web/favicon.svg")), kDrawing);
+  test::runCommand("icotool -l " + test::shellQuote(out("web/favicon.ico")) + " | cut -d' ' -f3,4 >" + test::shellQuote(out("l")));
+  EXPECT_EQ(slurp(out("l")), "--width=16 --height=16\n--width=32 --height=32\n--width=48 --height=48\n");
+  // The opaque files over the background, the picture centred (librsvg's edges are symmetric to a
+  // few levels); the maskable's picture reaching into the ring just inside its circle, not past it.
+  std::ofstream(out("check.py")) << R"(import json, math, sys
+from PIL import Image, ImageChops
+d, bg = sys.argv[1] + '/', (0x11, 0x22, 0x33, 255)
+centred = lambda im: max(hi for t in (0, 1) for lo, hi in ImageChops.difference(im, im.transpose(t)).getextrema()) <= 16
+m = json.load(open(d + 'site.webmanifest'))
+print(m['name'], [(i['src'], i['sizes'], i['type'], i.get('purpose'), Image.open(d + i['src']).size) for i in m['icons']])
+t = Image.open(d + 'apple-touch-icon.png').convert('RGBA')
+print(t.size, t.getextrema()[3], t.getpixel((9, 90)) == bg, t.getpixel((30, 90)) != bg, centred(t), sorted(Image.open(d + 'favicon.ico').info['sizes']))
+k = Image.open(d + 'icon-512-maskable.png').convert('RGBA')
+r = {(x, y): math.hypot(x + 0.5 - 256, y + 0.5 - 256) for y in range(512) for x in range(512)}
+print(sum(r[p] > 204.8 and k.getpixel(p) != bg for p in r), any(190 < r[p] <= 204.8 and k.getpixel(p) != bg for p in r), k.getextrema()[3], centred(k))
+)";
+  const auto check = [&](const std::string& folder) {
+    test::runCommand("/usr/bin/python3 " + out("check.py") + " " + out(folder) + " >" + out("py") + " 2>&1");
+    return slurp(out("py"));
+  };
+  EXPECT_EQ(check("web"), "logo [('icon-192.png', '192x192', 'image/png', None, (192, 192)), ('icon-512.png', '512x512', 'image/png', None, "
+                          "(512, 512)), ('icon-512-maskable.png', '512x512', 'image/png', 'maskable', (512, 512))]\n"
+                          "(180, 180) (255, 255) True True True [(16, 16), (32, 32), (48, 48)]\n0 True (255, 255) True\n");
+
+  // Batch mode: the same files; there already: replaced with --force only; --name escaped.
+  ASSERT_EQ(web("logo.svg", "--batch " + out("batch") + " --web"), 0);
+  for (const auto& entry : fs::directory_iterator(out("web")))
+    EXPECT_EQ(slurp(entry.path()), slurp(dir / "batch/logo-web" / entry.path().filename())) << entry.path();
+  EXPECT_EQ(web("logo.svg", "--web " + out("web") + " --name 'Q \"1\"'"), 3);
+  ASSERT_EQ(web("logo.svg", "--web " + out("web") + " --name 'Q \"1\"' --force"), 0);
+  EXPECT_EQ(check("web").substr(0, 7), "Q \"1\" [");
+  // 128 pixels, no drawing: the favicon alone, and a manifest of no icon.
+  ASSERT_EQ(convert(dir, {out("logo.svg"), "--slot", "ic128", "--png", out("small.png")}).status, 0);
+  ASSERT_EQ(web("small.png", "--web " + out("small")), 0);
+  EXPECT_EQ(slurp(out("links")), ico + manifest);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out("small")), fs::directory_iterator()), 2);
+  EXPECT_NE(slurp(out("small/site.webmanifest")).find("\"icons\": [\n  ]"), std::string::npos);
+}

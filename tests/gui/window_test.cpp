@@ -419,7 +419,8 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
 }
 
 // Save > macOS Icon Set writes a folder Pillow reads; save dialogs start in the last folder used
-// with the imported file's name; the one-image icns resource file drops the dialog's ".icns".
+// with the imported file's name; the one-image icns resource file drops the dialog's ".icns";
+// Web Icons writes what vexilo-convert writes.
 TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
   VEXILO_REQUIRE_PILLOW();
   ui::MainWindow& w = *window;
@@ -437,6 +438,16 @@ TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
   choose(w, Command::SaveImageMenu, Command::SaveSlotAsResource, SlotId::ic32);
   EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
   EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
+  // Web Icons: the files vexilo-convert writes from the same file.
+  window = open();
+  import(*window, test::dataFile("modern.icns"));
+  prompter.paths.push_back((dir / "web").string());
+  choose(*window, Command::FileMenu, Command::SaveWebIcons);
+  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(test::dataFile("modern.icns").string()) +
+                             " --web " + test::shellQuote((dir / "cli").string()) + " >/dev/null"), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "web"))
+    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "cli" / entry.path().filename())) << entry.path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cli"), {}), 6) << "the favicon, 3 PNG sizes, the touch icon, the manifest";
 }
 
 // Closing a board with changes since its last save asks first: Cancel keeps the window, Discard
