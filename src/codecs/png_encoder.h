@@ -15,4 +15,7 @@ namespace vexilo::core {
 // apart); empty when the size is zero or the compressor fails.
 ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride);
 
+// A chunk appended to `out`: its length, type, data, and the CRC of type and data.
+void appendPngChunk(ByteBuffer& out, const char (&type)[5], Bytes data);
+
 }  // namespace vexilo::core
