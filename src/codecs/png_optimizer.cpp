@@ -157,7 +157,8 @@ Layout bytewise(const Picture& pic, std::uint8_t type, std::size_t bytes, Put pu
 ByteBuffer be16(unsigned v) { return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)}; }
 
 // Every exact way worth trying: the palette when it fits, grey when every pixel is grey, else
-// truecolour (also tried beside a full 8-bit palette, which it sometimes beats).
+// truecolour (also beside a palette: it beats one that holds nearly every pixel's own colour,
+// and a tiny picture, which PLTE and tRNS would outweigh).
 std::vector<Layout> layoutsOf(const Picture& pic) {
   const Survey s = survey(pic);
   std::vector<Layout> layouts;
@@ -172,7 +173,7 @@ std::vector<Layout> layoutsOf(const Picture& pic) {
       o[0] = greenOf(c);
       o[1] = alphaOf(c);
     }));
-  } else if (s.colours.empty() || depthFor(s.colours.size()) == 8) {
+  } else {
     if (s.opaque || s.keyed) {
       layouts.push_back(bytewise(pic, kRgb, 3, [](std::uint32_t c, std::uint8_t* o) {
         o[0] = redOf(c), o[1] = greenOf(c), o[2] = blueOf(c);
@@ -288,7 +289,7 @@ ByteBuffer encodeSmallestPng(std::span<const std::uint8_t> pixels, int width, in
 
   // Every layout under every strategy through the fast compressor; the least is kept.
   std::vector<Layout> layouts = layoutsOf(pic);
-  std::vector<std::uint8_t> chosen, fast;
+  std::vector<std::uint8_t> chosen, fast, chosenFast;
   const Layout* best = nullptr;
   std::size_t bestBytes = SIZE_MAX;
   for (const Layout& l : layouts)
@@ -299,10 +300,12 @@ ByteBuffer encodeSmallestPng(std::span<const std::uint8_t> pixels, int width, in
       bestBytes = bytes + chunkBytes(l);
       best = &l;
       chosen.swap(filtered);
+      chosenFast.assign(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(bytes));
     }
   if (!best) return {};
-  const ByteBuffer idat = strongZlib(chosen, strong);
-  if (idat.empty()) return {};
+  // The strong stream, unless the fast one is shorter (as it can be for a few bytes).
+  ByteBuffer idat = strongZlib(chosen, strong);
+  if (idat.empty() || chosenFast.size() < idat.size()) idat = std::move(chosenFast);
 
   ByteBuffer out(kPngSignature.begin(), kPngSignature.end());
   ByteBuffer header;

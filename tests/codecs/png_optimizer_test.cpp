@@ -33,7 +33,7 @@ struct Case {
 std::vector<Case> cases() {
   const core::Bgra red{0, 0, 255, 255}, blue{255, 0, 0, 255};
   std::vector<Case> rows = {
-      {"two colours", drawn(37, 9, [&](int x, int y) { return (x + y) % 3 ? red : blue; }), 3, 1},
+      {"two colours", drawn(97, 41, [&](int x, int y) { return (x + y) % 3 ? red : blue; }), 3, 1},
       {"five colours, two translucent", drawn(40, 40, [](int x, int y) {
          const int i = (x / 5 + y / 7) % 5;
          return core::Bgra{std::uint8_t(50 * i), std::uint8_t(9 * i), 200, std::uint8_t(i < 2 ? 60 + i : 255)}; }), 3, 4},
@@ -46,7 +46,7 @@ std::vector<Case> cases() {
       {"one transparent colour", drawn(45, 31, [](int x, int y) {
          return x % 9 == 0 ? core::Bgra{1, 2, 0, 0} : core::Bgra{noise(x, y), noise(y, x), std::uint8_t(x * 5 + 1), 255}; }), 2, 8},
       {"translucent colours", drawn(45, 31, [](int x, int y) { return core::Bgra{noise(x, y), std::uint8_t(y), noise(y, x), std::uint8_t(x * 3)}; }), 6, 8},
-      {"one pixel", drawn(1, 1, [](int, int) { return core::Bgra{1, 2, 3, 4}; }), 3, 1},
+      {"one pixel", drawn(1, 1, [](int, int) { return core::Bgra{1, 2, 3, 4}; }), 6, 8},
   };
   for (const char* name : {"src_16.png", "src_48.png", "src_128.png"})
     rows.push_back({name, *core::decodePng(test::readFile(test::dataFile(name))), -1, -1});
@@ -59,7 +59,9 @@ TEST(PngOptimizer, EachPictureInItsFewestBitsReadBackExactlyByLibpng) {
   for (const Case& c : cases()) {
     const core::ByteBuffer png = smallest(c.picture);
     ASSERT_GT(png.size(), 26u) << c.name;
-    if (c.colourType >= 0) EXPECT_EQ(std::pair(int(png[25]), int(png[24])), std::pair(c.colourType, c.depth)) << c.name;
+    if (c.colourType >= 0) {
+      EXPECT_EQ(std::pair(int(png[25]), int(png[24])), std::pair(c.colourType, c.depth)) << c.name;
+    }
     EXPECT_EQ(core::decodePngThroughLibpng(png), c.picture) << c.name;
     EXPECT_LE(png.size(), core::encodePng(c.picture)->size()) << c.name;
   }
