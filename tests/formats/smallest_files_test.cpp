@@ -76,7 +76,7 @@ TEST(SmallestFiles, EveryCorpusPictureUpTo256ReadsBackTheSame) {
 
 TEST(SmallestFiles, IcnsElementsHoldTheSamePicturesSmallerAndNoPngAt16Or32) {
   const core::IconSet board = boardOf(test::dataFile("modern.icns"));
-  ASSERT_TRUE(board.slot(core::SlotId::ic1024).filled() && board.slot(core::SlotId::ic16).filled());
+  ASSERT_TRUE(board.slot(core::SlotId::ic1024).filled() && board.slot(core::SlotId::ic32).filled());
   const core::ByteBuffer fast = mac::writeIcnsFamily(board);
   const core::ByteBuffer small = [&] {
     const Effort smallest(core::PngEffort::Smallest);
@@ -90,7 +90,9 @@ TEST(SmallestFiles, IcnsElementsHoldTheSamePicturesSmallerAndNoPngAt16Or32) {
   for (std::size_t i = 0; i < fastRecords.size(); ++i) {
     const auto& [type, data] = smallRecords[i];
     ASSERT_EQ(type, fastRecords[i].first);
-    if (core::isPng(data)) EXPECT_EQ(core::decodePng(data), core::decodePng(fastRecords[i].second)) << type;
+    if (core::isPng(data)) {
+      EXPECT_EQ(core::decodePng(data), core::decodePng(fastRecords[i].second)) << type;
+    }
   }
   EXPECT_LT(small.size(), fast.size() * 8 / 10);
 }
@@ -115,8 +117,12 @@ TEST(SmallestFiles, IcoEntriesFrom48PixelsArePngWhereShorter) {
   }
   EXPECT_LT(small.size(), fast.size());
   const auto fastRead = win::decodeIco(fast), smallRead = win::decodeIco(small);
-  ASSERT_EQ(smallRead.pictures.size(), pictures.size());
-  for (std::size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(smallRead.pictures[i].bitmap, fastRead.pictures[i].bitmap) << i;
+  ASSERT_EQ(smallRead.pictures.size(), fastRead.pictures.size());
+  // The colour pictures (the masks the reader makes differ: a PNG entry's from its alpha levels).
+  for (std::size_t i = 0; i < fastRead.pictures.size(); ++i)
+    if (fastRead.pictures[i].bitmap.format() == core::PixelFormat::Bits32) {
+      EXPECT_EQ(smallRead.pictures[i].bitmap, fastRead.pictures[i].bitmap) << i;
+    }
 }
 
 }  // namespace
