@@ -28,7 +28,21 @@ struct Case {
   const char* name;
   core::Bitmap picture;
   int colourType, depth;  // IHDR's, -1: any
+  std::size_t maxBytes = SIZE_MAX;  // where one filter turns the rows into zeros
 };
+
+// Each pixel the mean of the ones to its left and above, which the Average filter makes zeros.
+core::Bitmap averaging(int w, int h) {
+  core::Bitmap b(w, h, core::PixelFormat::Bits32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const core::Bgra left = x ? b.pixel(x - 1, y) : core::Bgra{noise(0, y), noise(y, 0), 0, 255};
+      const core::Bgra up = y ? b.pixel(x, y - 1) : core::Bgra{noise(x, 0), 0, noise(0, x), 255};
+      const auto mean = [](int a, int c) { return std::uint8_t((a + c) / 2); };
+      b.setPixel(x, y, {mean(left.blue, up.blue), mean(left.green, up.green), mean(left.red, up.red), 255});
+    }
+  return b;
+}
 
 std::vector<Case> cases() {
   const core::Bgra red{0, 0, 255, 255}, blue{255, 0, 0, 255};
@@ -45,6 +59,7 @@ std::vector<Case> cases() {
       {"opaque colours", drawn(45, 31, [](int x, int y) { return core::Bgra{noise(x, y), noise(y, x), std::uint8_t(x * 5), 255}; }), 2, 8},
       {"one transparent colour", drawn(45, 31, [](int x, int y) {
          return x % 9 == 0 ? core::Bgra{1, 2, 0, 0} : core::Bgra{noise(x, y), noise(y, x), std::uint8_t(x * 5 + 1), 255}; }), 2, 8},
+      {"averages", averaging(80, 80), 2, 8, 1000},
       {"translucent colours", drawn(45, 31, [](int x, int y) { return core::Bgra{noise(x, y), std::uint8_t(y), noise(y, x), std::uint8_t(x * 3)}; }), 6, 8},
       {"one pixel", drawn(1, 1, [](int, int) { return core::Bgra{1, 2, 3, 4}; }), 6, 8},
   };
@@ -63,7 +78,7 @@ TEST(PngOptimizer, EachPictureInItsFewestBitsReadBackExactlyByLibpng) {
       EXPECT_EQ(std::pair(int(png[25]), int(png[24])), std::pair(c.colourType, c.depth)) << c.name;
     }
     EXPECT_EQ(core::decodePngThroughLibpng(png), c.picture) << c.name;
-    EXPECT_LE(png.size(), core::encodePng(c.picture)->size()) << c.name;
+    EXPECT_LE(png.size(), std::min(c.maxBytes, core::encodePng(c.picture)->size())) << c.name;
   }
   EXPECT_TRUE(smallest(core::Bitmap()).empty());
 }
