@@ -18,7 +18,7 @@ namespace {
 // A JSON value as the authoring tool prints it: objects sorted by key, one member or element a line.
 struct Json {
   std::string literal;  // a number, boolean or quoted string; empty for objects and arrays
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<std::string> keys;  // an object's, one for each element
   std::vector<Json> elements;
   bool isArray = false;
 
@@ -42,7 +42,12 @@ struct Json {
   static Json boolean(bool v) { return {v ? "true" : "false", {}, {}, false}; }
   static Json object(std::vector<std::pair<std::string, Json>> members) {
     std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return {{}, std::move(members), {}, false};
+    Json made;
+    for (auto& [key, value] : members) {
+      made.keys.push_back(key);
+      made.elements.push_back(std::move(value));
+    }
+    return made;
   }
   static Json array(std::vector<Json> elements) { return {{}, {}, std::move(elements), true}; }
 
@@ -53,13 +58,12 @@ struct Json {
     }
     const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
     out += isArray ? "[\n" : "{\n";
-    const std::size_t count = isArray ? elements.size() : members.size();
-    if (count == 0) out += "\n";
-    for (std::size_t i = 0; i < count; ++i) {
+    if (elements.empty()) out += "\n";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
       out += inner;
-      if (!isArray) out += "\"" + members[i].first + "\" : ";
-      (isArray ? elements[i] : members[i].second).print(out, indent + 2);
-      out += i + 1 < count ? ",\n" : "\n";
+      if (!isArray) out += "\"" + keys[i] + "\" : ";
+      elements[i].print(out, indent + 2);
+      out += i + 1 < elements.size() ? ",\n" : "\n";
     }
     out += std::string(static_cast<std::size_t>(indent), ' ') + (isArray ? "]" : "}");
   }
