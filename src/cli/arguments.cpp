@@ -428,7 +428,7 @@ Other options:
                               are left alone)
   --optimize                  write every PNG file and PNG element (icns, .ico, .iconset,
                               --hicolor, --png) as small as lossless PNG allows: the
-                              fewest bits a pixel, filters tried, the strongest deflate;
+                              fewest bits a pixel, filters tried, a strong deflate;
                               the .ico pictures of 48 pixels and more are PNG where that
                               is smaller. Pixels unchanged; tens of times slower
   --lang en|fr                language of the messages (English by default)

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "codecs/fast_deflate.h"
 #include "codecs/png_codec.h"
 #include "codecs/png_encoder.h"
 
@@ -255,6 +254,8 @@ std::array<std::vector<std::uint8_t>, kFilters + 1> filterAll(const Layout& l, s
   return out;
 }
 
+using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+
 ByteBuffer strongZlib(Bytes data, StrongDeflate strong) {
   if (strong == StrongDeflate::Zopfli) {
     ZopfliOptions options;
@@ -266,8 +267,7 @@ ByteBuffer strongZlib(Bytes data, StrongDeflate strong) {
     std::free(out);
     return stream;
   }
-  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(libdeflate_alloc_compressor(12),
-                                                                                         libdeflate_free_compressor);
+  const Compressor c(libdeflate_alloc_compressor(strong == StrongDeflate::Libdeflate12 ? 12 : 11), libdeflate_free_compressor);
   if (!c) return {};
   ByteBuffer stream(libdeflate_zlib_compress_bound(c.get(), data.size()));
   stream.resize(libdeflate_zlib_compress(c.get(), data.data(), data.size(), stream.data(), stream.size()));
@@ -287,15 +287,19 @@ ByteBuffer encodeSmallestPng(std::span<const std::uint8_t> pixels, int width, in
   const Picture pic{pixels, static_cast<std::size_t>(width), static_cast<std::size_t>(height), stride};
   if (stride < pic.width * 4 || pixels.size() < stride * (pic.height - 1) + pic.width * 4) return {};
 
-  // Every layout under every strategy through the fast compressor; the least is kept.
+  // Every layout under every strategy through a fast compressor; the least is kept. libdeflate's
+  // level 3 ranks them as the strong level does where igzip's level 1 does not: on pictures that
+  // repeat themselves its weak match finder favours the filters that hide the repeats.
   std::vector<Layout> layouts = layoutsOf(pic);
+  const Compressor trial(libdeflate_alloc_compressor(3), libdeflate_free_compressor);
+  if (!trial) return {};
   std::vector<std::uint8_t> chosen, fast, chosenFast;
   const Layout* best = nullptr;
   std::size_t bestBytes = SIZE_MAX;
   for (const Layout& l : layouts)
     for (std::vector<std::uint8_t>& filtered : filterAll(l, pic.height)) {
-      fast.resize(deflateBound(filtered.size()));
-      const std::size_t bytes = deflateFast(filtered, DeflateFormat::Zlib, fast.data(), fast.size());
+      fast.resize(libdeflate_zlib_compress_bound(trial.get(), filtered.size()));
+      const std::size_t bytes = libdeflate_zlib_compress(trial.get(), filtered.data(), filtered.size(), fast.data(), fast.size());
       if (bytes == 0 || bytes + chunkBytes(l) >= bestBytes) continue;
       bestBytes = bytes + chunkBytes(l);
       best = &l;
