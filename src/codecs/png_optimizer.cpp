@@ -321,6 +321,8 @@ ByteBuffer encodeSmallestPng(std::span<const std::uint8_t> pixels, int width, in
   if (!best->trns.empty()) appendPngChunk(out, "tRNS", best->trns);
   appendPngChunk(out, "IDAT", idat);
   appendPngChunk(out, "IEND", {});
+  // A picture of a few pixels can come out shorter from the fast writer.
+  if (ByteBuffer plain = encodeBgraPng(pixels, width, height, stride); !plain.empty() && plain.size() < out.size()) return plain;
   return out;
 }
 

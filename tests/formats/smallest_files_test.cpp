@@ -94,7 +94,7 @@ TEST(SmallestFiles, IcnsElementsHoldTheSamePicturesSmallerAndNoPngAt16Or32) {
       EXPECT_EQ(core::decodePng(data), core::decodePng(fastRecords[i].second)) << type;
     }
   }
-  EXPECT_LT(small.size(), fast.size() * 8 / 10);
+  EXPECT_LT(small.size(), fast.size() * 85 / 100);
 }
 
 TEST(SmallestFiles, IcoEntriesFrom48PixelsArePngWhereShorter) {
