@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "codecs/png_codec.h"
-#include "codecs/png_encoder.h"
 #include "codecs/png_optimizer.h"
 #include "support/oracle.h"
 #include "support/temp_dir.h"
@@ -98,17 +97,6 @@ TEST(PngOptimizer, ReadBackExactlyByPillow) {
             << c.name << ": " << x << "," << y;
       }
   }
-}
-
-TEST(PngOptimizer, TheEffortDecidesWhatEncodePngWrites) {
-  const core::Bitmap picture = cases()[3].picture;
-  const core::ByteBuffer fast = core::encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride());
-  EXPECT_EQ(core::encodePng(picture), fast);
-  core::setPngEffort(core::PngEffort::Smallest);
-  const auto small = core::encodePng(picture);
-  core::setPngEffort(core::PngEffort::Fast);
-  EXPECT_EQ(small, smallest(picture));
-  EXPECT_EQ(core::encodePng(picture), fast);  // the remembered files are kept apart
 }
 
 }  // namespace

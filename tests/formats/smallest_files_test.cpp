@@ -51,27 +51,19 @@ std::vector<std::pair<std::string, core::Bytes>> records(core::Bytes icns) {
   return out;
 }
 
-TEST(SmallestFiles, EverySamplePictureReadsBackTheSame) {
+TEST(SmallestFiles, EverySampleAndCorpusPictureUpTo256ReadsBackTheSame) {
+  // The pictures the sample files give, and every PNG file of the corpus (skipped without it).
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(test::dataFile("README.md").parent_path()))
-    for (const core::DecodedPicture& p : formats::readIconFile(entry.path().string()).pictures) {
-      EXPECT_TRUE(sameBothWays(p.bitmap)) << entry.path() << " " << p.bitmap.width();
-      ++pictures;
-    }
+    for (const core::DecodedPicture& p : formats::readIconFile(entry.path().string()).pictures)
+      pictures += sameBothWays(p.bitmap) ? 1 : (ADD_FAILURE() << entry.path(), 0);
   EXPECT_GE(pictures, 40);
-}
-
-TEST(SmallestFiles, EveryCorpusPictureUpTo256ReadsBackTheSame) {
   VEXILO_REQUIRE_SHARED();
-  int pictures = 0;
   for (const auto& entry : fs::recursive_directory_iterator(test::sharedDir() / "corpus")) {
-    if (entry.path().extension() != ".png") continue;
-    const auto picture = core::decodePng(test::readFile(entry.path()), true);
-    if (!picture || picture->width() > 256 || picture->height() > 256) continue;
-    EXPECT_TRUE(sameBothWays(*picture)) << entry.path();
-    ++pictures;
+    const auto picture = entry.path().extension() == ".png" ? core::decodePng(test::readFile(entry.path()), true) : std::nullopt;
+    if (picture && picture->width() <= 256 && picture->height() <= 256) pictures += sameBothWays(*picture) ? 1 : (ADD_FAILURE() << entry.path(), 0);
   }
-  EXPECT_GE(pictures, 300);
+  EXPECT_GE(pictures, 340);
 }
 
 TEST(SmallestFiles, IcnsElementsHoldTheSamePicturesSmallerAndNoPngAt16Or32) {
