@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "codecs/colour_profile.h"
 #include "core/parallel.h"
 #include "codecs/png_codec.h"
 
@@ -88,7 +89,7 @@ bool isJpeg2000(Bytes data) {
   return startsWith(data, kJp2Signature) || startsWith(data, kCodestreamStart);
 }
 
-std::optional<Bitmap> decodeJpeg2000(Bytes data) {
+std::optional<Bitmap> decodeJpeg2000(Bytes data, std::string* profileName) {
   if (!isJpeg2000(data)) return std::nullopt;
   const OPJ_CODEC_FORMAT format = startsWith(data, kJp2Signature) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K;
   std::unique_ptr<opj_codec_t, CodecFree> codec(opj_create_decompress(format));
@@ -153,6 +154,11 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data) {
     samples8(comps[components - 1], n, out + 3);
   else
     for (std::size_t i = 0; i < n; ++i) out[i * 4 + 3] = 255;
+  // A colr box of method 2 (an ICC profile) leaves it here; CIELab parameters come with length 0.
+  if (image->icc_profile_buf && image->icc_profile_len > 0) {
+    auto name = convertProfileToSrgb(picture, Bytes(image->icc_profile_buf, image->icc_profile_len), !colour);
+    if (name && profileName) *profileName = std::move(*name);
+  }
   return picture;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
@@ -14,7 +15,9 @@ bool isJpeg2000(Bytes data);
 
 // The picture, or nothing when the data are damaged, are not JPEG 2000, claim more than
 // 1024 pixels a side or 64 MiB of pixels, or have components this program cannot show (other
-// than grey, grey and alpha, RGB or RGBA at full resolution). Never reads outside `data`.
-std::optional<Bitmap> decodeJpeg2000(Bytes data);
+// than grey, grey and alpha, RGB or RGBA at full resolution). Never reads outside `data`. A
+// picture with an ICC profile (a colr box of method 2) is converted into sRGB, the profile's
+// description going to `profileName`; one Little CMS refuses leaves the picture as stored.
+std::optional<Bitmap> decodeJpeg2000(Bytes data, std::string* profileName = nullptr);
 
 }  // namespace vexilo::core

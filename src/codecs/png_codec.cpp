@@ -6,8 +6,10 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "codecs/colour_profile.h"
 #include "codecs/png_encoder.h"
 #include "codecs/png_optimizer.h"
 #include "codecs/png_plain_reader.h"
@@ -69,8 +71,9 @@ struct PngReader {
 // Reads the header and asks for rows of 8-bit blue, green, red, alpha. Samples are taken as
 // sRGB-encoded values: 16-bit ones are rounded to 8 bits (never treated as linear light), and
 // a file is read as stored unless its gAMA chunk gives another encoding than sRGB's, which is
-// then converted to it, as a colour-managed viewer shows it.
-bool readHeader(png_structp png, png_infop info, bool wholeFile, png_uint_32* width, png_uint_32* height) {
+// then converted to it, as a colour-managed viewer shows it (unless `useGamma` is off: a colour
+// profile then converts the samples).
+bool readHeader(png_structp png, png_infop info, bool wholeFile, bool useGamma, png_uint_32* width, png_uint_32* height) {
   if (setjmp(png_jmpbuf(png))) return false;
   const int limit = wholeFile ? Bitmap::kMaxDimension : kMaxEmbeddedSide;
   png_set_user_limits(png, limit, limit);
@@ -81,7 +84,7 @@ bool readHeader(png_structp png, png_infop info, bool wholeFile, png_uint_32* wi
   png_set_bgr(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_fixed_point fileGamma = 0;
-  if (!png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA_fixed(png, info, &fileGamma) && fileGamma > 0)
+  if (useGamma && !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA_fixed(png, info, &fileGamma) && fileGamma > 0)
     png_set_gamma_fixed(png, PNG_GAMMA_sRGB, fileGamma);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -112,12 +115,12 @@ bool chunksWhole(Bytes data) {
 }
 
 // The picture of a PNG file whose chunks run whole, read by libpng.
-std::optional<Bitmap> readWithLibpng(Bytes data, bool wholeFile) {
+std::optional<Bitmap> readWithLibpng(Bytes data, bool wholeFile, bool fileGamma = true) {
   PngReader reader(data);
   if (!reader.png || !reader.info) return std::nullopt;
   png_uint_32 width = 0, height = 0;
   // The header's size is checked before the pixels are given room.
-  if (!readHeader(reader.png, reader.info, wholeFile, &width, &height) ||
+  if (!readHeader(reader.png, reader.info, wholeFile, fileGamma, &width, &height) ||
       !(wholeFile ? Bitmap::sizeAllowed(width, height) : embeddedSizeAllowed(width, height, 4)) ||
       png_get_rowbytes(reader.png, reader.info) != std::size_t{width} * 4)
     return std::nullopt;
@@ -128,12 +131,67 @@ std::optional<Bitmap> readWithLibpng(Bytes data, bool wholeFile) {
   return picture;
 }
 
+// The chunks before the pixels that tell the colours: sRGB, iCCP (its zlib stream), cHRM, gAMA.
+struct ColourChunks {
+  bool srgb = false;
+  Bytes profile;
+  std::optional<Chromaticities> chromaticities;
+  double gamma = 0;
+  bool grey = false;
+};
+
+ColourChunks colourChunks(Bytes data) {
+  ColourChunks found;
+  std::size_t pos = kPngSignature.size();
+  while (inRange(data.size(), pos, 8)) {
+    const std::size_t length = readBE32(data.data() + pos);
+    if (!inRange(data.size() - pos - 8, length, 4)) break;
+    const std::string_view type(reinterpret_cast<const char*>(data.data()) + pos + 4, 4);
+    const Bytes body = data.subspan(pos + 8, length);
+    const auto number = [&](std::size_t i) { return readBE32(body.data() + 4 * i) / 100000.0; };
+    if (type == "IDAT" || type == "IEND") break;
+    if (type == "IHDR" && length == 13) {
+      found.grey = (body[9] & 2) == 0;  // no colour bit: grey, with or without alpha
+    } else if (type == "sRGB") {
+      found.srgb = true;
+    } else if (type == "gAMA" && length == 4) {
+      found.gamma = number(0);
+    } else if (type == "cHRM" && length == 32) {
+      found.chromaticities = Chromaticities{{number(0), number(1)}, {number(2), number(3)}, {number(4), number(5)}, {number(6), number(7)}};
+    } else if (type == "iCCP") {
+      // A name of 1 to 79 bytes, its NUL, the compression method (0, zlib), the stream.
+      const auto nul = std::find(body.begin(), body.end(), std::uint8_t{0});
+      const std::size_t name = static_cast<std::size_t>(nul - body.begin());
+      if (name >= 1 && name <= 79 && name + 2 < body.size() && body[name + 1] == 0) found.profile = body.subspan(name + 2);
+    }
+    pos += 12 + length;
+  }
+  return found;
+}
+
+std::optional<Bitmap> readPng(Bytes data, bool wholeFile, bool fileGamma) {
+  if (auto picture = readPlainPng(data, wholeFile)) return picture;  // never a file with gAMA
+  return readWithLibpng(data, wholeFile, fileGamma);
+}
+
 }  // namespace
 
-std::optional<Bitmap> decodePng(Bytes data, bool wholeFile) {
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile, std::string* profileName) {
   if (!isPng(data) || !chunksWhole(data)) return std::nullopt;
-  if (auto picture = readPlainPng(data, wholeFile)) return picture;
-  return readWithLibpng(data, wholeFile);
+  // sRGB before iCCP before cHRM with gAMA; a profile refused leaves the file read as untagged.
+  const ColourChunks colour = colourChunks(data);
+  const bool chromaticities = colour.chromaticities && colour.gamma > 0 && !isSrgbChromaticities(*colour.chromaticities);
+  if (colour.srgb || (colour.profile.empty() && !chromaticities)) return readPng(data, wholeFile, true);
+  auto picture = readPng(data, wholeFile, false);
+  if (!picture) return picture;
+  if (const auto profile = colour.profile.empty() ? std::nullopt : inflateProfile(colour.profile)) {
+    if (auto name = convertProfileToSrgb(*picture, *profile, colour.grey)) {
+      if (profileName) *profileName = std::move(*name);
+      return picture;
+    }
+  }
+  if (chromaticities && convertChromaticitiesToSrgb(*picture, *colour.chromaticities, colour.gamma)) return picture;
+  return colour.gamma > 0 ? readPng(data, wholeFile, true) : picture;
 }
 
 std::optional<DeclaredSize> pngRefusedSize(Bytes data, bool wholeFile) {
@@ -162,21 +220,22 @@ class RecentPngs {
  public:
   static constexpr std::size_t kMaxPixels = 256 * 256;
 
-  const ByteBuffer* find(const Bitmap& picture) const {
+  const ByteBuffer* find(const Bitmap& picture, bool srgb) const {
     for (const Entry& e : entries_)
-      if (e.width == picture.width() && e.height == picture.height() && e.pixels == picture.data())
+      if (e.width == picture.width() && e.height == picture.height() && e.srgb == srgb && e.pixels == picture.data())
         return &e.png;
     return nullptr;
   }
-  void add(const Bitmap& picture, const ByteBuffer& png) {
+  void add(const Bitmap& picture, bool srgb, const ByteBuffer& png) {
     if (entries_.size() == kEntries) entries_.erase(entries_.begin());
-    entries_.push_back({picture.width(), picture.height(), picture.data(), png});
+    entries_.push_back({picture.width(), picture.height(), srgb, picture.data(), png});
   }
 
  private:
   static constexpr std::size_t kEntries = 4;
   struct Entry {
     int width, height;
+    bool srgb;
     std::vector<std::uint8_t> pixels;
     ByteBuffer png;
   };
@@ -205,9 +264,10 @@ std::optional<ByteBuffer> encodePng(const Bitmap& picture) {
       return encodeBits32(picture, asked);
     thread_local RecentPngs recent[2];  // one for each effort
     RecentPngs& memo = recent[asked == PngEffort::Smallest];
-    if (const ByteBuffer* known = memo.find(picture)) return *known;
+    const bool srgb = pngSrgbChunk();
+    if (const ByteBuffer* known = memo.find(picture, srgb)) return *known;
     auto png = encodeBits32(picture, asked);
-    if (png) memo.add(picture, *png);
+    if (png) memo.add(picture, srgb, *png);
     return png;
   }
   Bitmap copy = picture;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
@@ -33,7 +34,10 @@ std::optional<DeclaredSize> pngRefusedSize(Bytes data, bool wholeFile = false);
 // The picture of a PNG file held in `data`, or nothing when it is damaged, is larger than the
 // limits above, or does not begin with the signature. Never reads outside `data`. A file
 // imported on its own (`wholeFile`) may be as large as any picture (Bitmap::sizeAllowed).
-std::optional<Bitmap> decodePng(Bytes data, bool wholeFile = false);
+// Colours tagged by an ICC profile (iCCP), or by chromaticities other than sRGB's with a gamma,
+// are converted into sRGB (colour_profile.h); an sRGB chunk leaves them as stored. The
+// description of a profile converted from goes to `profileName`.
+std::optional<Bitmap> decodePng(Bytes data, bool wholeFile = false, std::string* profileName = nullptr);
 
 // The same through libpng alone, never the faster reader of plain files (png_plain_reader.h),
 // whose pictures must equal these.
@@ -47,8 +51,9 @@ enum class PngEffort { Fast, Smallest };
 void setPngEffort(PngEffort effort);
 PngEffort pngEffort();
 
-// A PNG file (8-bit RGBA, or the smallest under PngEffort::Smallest) of a 32-bit copy of the picture, colour and alpha as they are stored;
-// nothing when the encoder fails.
+// A PNG file (8-bit RGBA, or the smallest under PngEffort::Smallest; marked sRGB unless
+// setPngSrgbChunk turned that off) of a 32-bit copy of the picture, colour and alpha as they are
+// stored; nothing when the encoder fails.
 std::optional<ByteBuffer> encodePng(const Bitmap& picture);
 
 // The same for a picture handed to other programs: a 32-bit picture whose alpha bytes are all 0

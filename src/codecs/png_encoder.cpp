@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <tuple>
@@ -69,7 +70,14 @@ void appendPngChunk(ByteBuffer& out, const char (&type)[5], Bytes data) {
   putBE32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
 }
 
-ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride) {
+namespace {
+std::atomic<bool> srgbChunkOn{true};
+}  // namespace
+
+void setPngSrgbChunk(bool on) { srgbChunkOn = on; }
+bool pngSrgbChunk() { return srgbChunkOn; }
+
+ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride, bool srgbChunk) {
   if (width <= 0 || height <= 0) return {};
   const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
   const std::size_t rowBytes = w * kBpp;
@@ -106,6 +114,7 @@ ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int he
   header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
   out.reserve(idatBytes + 64);
   appendPngChunk(out, "IHDR", header);
+  if (srgbChunk) appendPngChunk(out, "sRGB", std::array<std::uint8_t, 1>{0});  // perceptual
   appendPngChunk(out, "IDAT", {idat.get(), idatBytes});
   appendPngChunk(out, "IEND", {});
   return out;

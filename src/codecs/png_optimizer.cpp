@@ -317,6 +317,7 @@ ByteBuffer encodeSmallestPng(std::span<const std::uint8_t> pixels, int width, in
     for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> shift));
   header.insert(header.end(), {best->depth, best->colourType, 0, 0, 0});
   appendPngChunk(out, "IHDR", header);
+  if (pngSrgbChunk()) appendPngChunk(out, "sRGB", ByteBuffer{0});  // as the fast writer marks its files
   if (!best->plte.empty()) appendPngChunk(out, "PLTE", best->plte);
   if (!best->trns.empty()) appendPngChunk(out, "tRNS", best->trns);
   appendPngChunk(out, "IDAT", idat);

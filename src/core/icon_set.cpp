@@ -50,13 +50,15 @@ bool IconSet::sameDark(const IconSet& other) const {
   return std::equal(dark_->slots_.begin(), dark_->slots_.end(), other.dark_->slots_.begin());
 }
 
-void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot) {
+void IconSet::offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot,
+                          const std::string& profile) {
   Slot& s = slot(id);
   const int depth = depthOrdinal(bitmap.format());
   if (s.depth < depth) {
     drawIntoSlot(id, bitmap);
     s.depth = depth;
     setHotspot(id, hotspot);
+    s.profile = profile;
   }
   addToPasteboard(bitmap);
 }
@@ -77,6 +79,7 @@ Bitmap IconSet::controlPicture32(SlotId id) const {
 void IconSet::drawIntoSlot(SlotId id, const Bitmap& bitmap) {
   Slot& s = slot(id);
   s.hotspot.reset();
+  s.profile.clear();
   const SlotSize size = controlSize(id);
   if (bitmap.width() == size.width && bitmap.height() == size.height) {
     s.picture = bitmap;
@@ -147,6 +150,7 @@ void IconSet::wipeSlot(SlotId id) {
   s.depth = 0;
   s.picture.reset();
   s.hotspot.reset();
+  s.profile.clear();
 }
 
 bool IconSet::setHotspot(SlotId id, std::optional<Hotspot> hotspot) {

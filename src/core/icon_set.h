@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/bitmap.h"
@@ -35,6 +36,9 @@ struct Slot {
   bool holdsPicture() const { return depth != 0 && picture.has_value(); }
   // A cursor's hotspot, in the picture's pixels; it goes with the picture.
   std::optional<Hotspot> hotspot = std::nullopt;
+  // The description of the colour profile its picture came with (empty: none); it goes with the
+  // picture.
+  std::string profile = {};
   friend bool operator==(const Slot&, const Slot&) = default;
 };
 
@@ -58,8 +62,9 @@ class IconSet {
 
   // The depth rule for a picture already decoded: the slot takes it only when deeper (a slot
   // keeps the deepest picture, and of equal depths the first); the pasteboard always gets it.
-  // A picture taken brings its hotspot (or none) with it.
-  void offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot = std::nullopt);
+  // A picture taken brings its hotspot and colour profile's description (or none) with it.
+  void offerBitmap(SlotId id, const Bitmap& bitmap, std::optional<Hotspot> hotspot = std::nullopt,
+                   const std::string& profile = {});
   // Places a picture on the pasteboard of its width class, in the next cell of that
   // pasteboard; other widths and full pasteboards take nothing.
   void addToPasteboard(const Bitmap& bitmap);

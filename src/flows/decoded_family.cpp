@@ -51,7 +51,7 @@ void applyFamily(CommandContext& ctx, const DecodedFamily& family) {
     if (p.appearance == Appearance::Template || !p.slot || (p.fillsGap && !gapOpen(board, *p.slot)))
       board.addToPasteboard(p.bitmap);
     else
-      board.offerBitmap(*p.slot, p.bitmap, p.hotspot);
+      board.offerBitmap(*p.slot, p.bitmap, p.hotspot, p.profile);
   }
   if (family.source) ctx.board.setSourcePicture(*family.source);
   if (family.templateElement) ctx.board.setKeptTemplate(family.templateElement);

@@ -31,6 +31,9 @@ struct DecodedPicture {
   // A cursor's hotspot, which the slot takes with the picture.
   std::optional<Hotspot> hotspot = std::nullopt;
   Appearance appearance = Appearance::Default;
+  // The description of the colour profile the picture was converted from, which the slot
+  // takes with it; empty for an untagged picture.
+  std::string profile = {};
 };
 
 struct DecodedMessage {

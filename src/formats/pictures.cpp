@@ -14,6 +14,7 @@
 #include <jerror.h>
 
 #include "codecs/bmp_codec.h"
+#include "codecs/colour_profile.h"
 #include "core/file_io.h"
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
@@ -29,11 +30,12 @@ namespace {
 // The family of an import: the picture; when there is none, a file that begins as its format
 // does is damaged, any other is in no format read here.
 template <class Decoded>
-core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool looksRight) {
+core::DecodedFamily importFamily(Decoded picture, std::string_view path, bool looksRight, std::string profile = {}) {
   core::DecodedFamily family;
   if (picture) {
     family.source = *picture;
     family.pictures.push_back(core::importedPicture(std::move(*picture)));
+    family.pictures.back().profile = std::move(profile);
   } else if (picture.error().width > 0) {
     family.sayTooLarge(path, picture.error().width, picture.error().height);
   } else if (looksRight) {
@@ -98,7 +100,32 @@ void createDecompress(jpeg_decompress_struct& info, void*) { jpeg_create_decompr
 void readHeader(jpeg_decompress_struct& info, void* argument) {
   const auto* source = static_cast<const Source*>(argument);
   jpeg_mem_src(&info, source->data, static_cast<unsigned long>(source->size));
+  jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&info, TRUE);
+}
+
+// The ICC profile of APP2 markers "ICC_PROFILE\0", each with its number (from 1) and the count
+// of markers after the name, joined in their numbers' order; empty when there is none or the
+// markers do not make one whole profile.
+core::ByteBuffer iccProfile(const jpeg_decompress_struct& info) {
+  constexpr std::string_view kName("ICC_PROFILE\0", 12);
+  std::vector<core::Bytes> parts;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 2 || m->data_length < kName.size() + 2 ||
+        std::string_view(reinterpret_cast<const char*>(m->data), kName.size()) != kName)
+      continue;
+    const unsigned number = m->data[12], count = m->data[13];
+    if (count == 0 || number == 0 || number > count || (!parts.empty() && parts.size() != count)) return {};
+    parts.resize(count);
+    if (!parts[number - 1].empty()) return {};  // the same number twice
+    parts[number - 1] = core::Bytes(m->data + 14, m->data_length - 14);
+  }
+  core::ByteBuffer profile;
+  for (const core::Bytes part : parts) {
+    if (part.empty() || profile.size() + part.size() > core::kMaxProfileBytes) return {};
+    profile.insert(profile.end(), part.begin(), part.end());
+  }
+  return profile;
 }
 
 void startDecompress(jpeg_decompress_struct& info, void*) { jpeg_start_decompress(&info); }
@@ -202,7 +229,7 @@ core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path) {
   return importFamily(picture, path, startsWith(file, {'B', 'M'}) && cut);
 }
 
-core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
+core::Result<core::Bitmap> decodeJpeg(core::Bytes file, std::string* profileName) {
   using R = core::Result<core::Bitmap>;
   JpegError error{};
   jpeg_decompress_struct info{};
@@ -247,16 +274,24 @@ core::Result<core::Bitmap> decodeJpeg(core::Bytes file) {
     }
   }
   if (error.endedEarly) return R::failure("JPEG data end early", file.size());
+  if (!cmyk) {  // a CMYK profile is left: the inks are converted as above
+    const core::ByteBuffer profile = iccProfile(info);
+    auto name = profile.empty() ? std::nullopt : core::convertProfileToSrgb(picture, profile, info.num_components == 1);
+    if (name && profileName) *profileName = std::move(*name);
+  }
   return picture;
 }
 
 core::DecodedFamily decodeJpegImport(core::Bytes file, std::string_view path) {
-  return importFamily(decodeJpeg(file), path, startsWith(file, {0xFF, 0xD8, 0xFF}));
+  std::string profile;
+  auto picture = decodeJpeg(file, &profile);
+  return importFamily(std::move(picture), path, startsWith(file, {0xFF, 0xD8, 0xFF}), std::move(profile));
 }
 
 core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
   core::DecodedFamily family;
-  auto picture = core::decodePng(file, true);
+  std::string profile;
+  auto picture = core::decodePng(file, true, &profile);
   if (!picture) {
     if (const auto refused = core::pngRefusedSize(file, true))
       family.sayTooLarge(path, refused->width, refused->height);
@@ -269,6 +304,7 @@ core::DecodedFamily decodePngImport(core::Bytes file, std::string_view path) {
   family.source = *picture;
   const int width = picture->width();
   family.offer(core::colourSlotOf(width, width), std::move(*picture));  // none: the pasteboard
+  family.pictures.back().profile = std::move(profile);
   return family;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/bitmap.h"
@@ -23,8 +24,11 @@ core::DecodedFamily decodeBmpImport(core::Bytes file, std::string_view path);
 
 // Decodes a JPEG file at full size into a 32-bit picture with alpha 255. Greyscale pictures are
 // expanded and CMYK/YCCK ones converted to RGB (without a profile; Adobe's files store the
-// inks inverted). Pictures beyond Bitmap::sizeAllowed are refused before anything is allocated.
-core::Result<core::Bitmap> decodeJpeg(core::Bytes file);
+// inks inverted). An RGB or grey picture with an ICC profile (APP2 markers, possibly several) is
+// converted into sRGB, the profile's description going to `profileName`; a profile refused
+// leaves the picture as stored. Pictures beyond Bitmap::sizeAllowed are refused before anything
+// is allocated.
+core::Result<core::Bitmap> decodeJpeg(core::Bytes file, std::string* profileName = nullptr);
 // A JPEG file imported as a BMP file is; message kUnsupportedFile naming `path` when it does not decode.
 core::DecodedFamily decodeJpegImport(core::Bytes file, std::string_view path);
 

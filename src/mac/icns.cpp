@@ -155,7 +155,7 @@ core::DecodedFamily readElements(core::Bytes range, bool nested, std::vector<std
         whole = false;
       } else if (keptAlready(family, data)) {
       } else if (auto encoded = decodeEncodedPicture(data, type->width); encoded.picture) {
-        offerDecodedPicture(family, std::move(*encoded.picture));
+        offerDecodedPicture(family, std::move(*encoded.picture), std::move(encoded.profile));
       } else if (encoded.damaged) {
         whole = false;
       } else if (const core::ElementType* classic = classicType(*type)) {

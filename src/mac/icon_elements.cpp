@@ -167,10 +167,11 @@ Pixels32 decodeRle32(core::Bytes coded, std::size_t n) {
 
 EncodedPicture decodeEncodedPicture(Bytes data, int side) {
   std::optional<Bitmap> picture;
+  std::string profile;
   if (core::isPng(data)) {
-    picture = core::decodePng(data);
+    picture = core::decodePng(data, false, &profile);
   } else if (core::isJpeg2000(data)) {
-    picture = core::decodeJpeg2000(data);
+    picture = core::decodeJpeg2000(data, &profile);
   } else if (data.size() < 4 || std::memcmp(data.data(), "ARGB", 4) != 0) {
     return {};
   } else if (core::embeddedSizeAllowed(side, side, 4)) {
@@ -188,17 +189,19 @@ EncodedPicture decodeEncodedPicture(Bytes data, int side) {
     if (!whole) picture.reset();
   }
   const bool damaged = !picture;
-  return {std::move(picture), damaged};
+  return {std::move(picture), damaged, std::move(profile)};
 }
 
-void offerDecodedPicture(core::DecodedFamily& family, Bitmap picture) {
+void offerDecodedPicture(core::DecodedFamily& family, Bitmap picture, std::string profile) {
   const int width = picture.width(), height = picture.height();
   const std::optional<SlotId> colour = core::colourSlotOf(width, height);
   if (!colour) {
     family.offer(std::nullopt, std::move(picture));  // the pasteboard of its width, if any
     return;
   }
+  const std::size_t first = family.pictures.size();
   family.offerWithAlphaMask(colour, core::maskSlotOf(width, height), std::move(picture));
+  family.pictures[first].profile = std::move(profile);
 }
 
 const ElementType* classicType(const ElementType& type) {
@@ -251,7 +254,7 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
   core::DecodedFamily family;
   if (type.role == ElementRole::Encoded) {
     if (auto encoded = decodeEncodedPicture(data, type.width); encoded.picture)
-      offerDecodedPicture(family, std::move(*encoded.picture));
+      offerDecodedPicture(family, std::move(*encoded.picture), std::move(encoded.profile));
     else
       family.damaged = true;  // nothing else such a file may hold
     return family;
@@ -275,7 +278,7 @@ core::DecodedFamily decodeRawElement(const ElementType& type, Bytes data) {
       if (type.bits != 32) {
         offerPlane(family, colour, data, type, type.bits);
       } else if (auto encoded = decodeEncodedPicture(data, type.width); encoded.picture) {
-        offerDecodedPicture(family, std::move(*encoded.picture));
+        offerDecodedPicture(family, std::move(*encoded.picture), std::move(encoded.profile));
       } else if (encoded.damaged) {
         family.damaged = true;
       } else if (const Pixels32 decoded = decodeElement32(type, data, data.size()); decoded.complete) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
@@ -28,13 +29,14 @@ core::Bitmap elementBitmap(core::Bytes source, int width, int height, int depth)
 struct EncodedPicture {
   std::optional<core::Bitmap> picture;
   bool damaged = false;
+  std::string profile = {};  // the description of the colour profile it was converted from
 };
 EncodedPicture decodeEncodedPicture(core::Bytes data, int side);
 
 // Offers a decoded 32-bit picture to the colour slot of its size, and its alpha as an 8-bit
 // grey mask to that size's mask slot (the large sizes have none); a picture of another size
-// goes to the pasteboard of its width class only.
-void offerDecodedPicture(core::DecodedFamily& family, core::Bitmap picture);
+// goes to the pasteboard of its width class only. The colour picture takes `profile` along.
+void offerDecodedPicture(core::DecodedFamily& family, core::Bitmap picture, std::string profile = {});
 
 // The classic 32-bit type an element's data are read as when they are no encoded picture: the
 // type itself for is32, il32, ih32 and it32, that of its size for icp4, icp5 and icp6; nothing

@@ -38,6 +38,8 @@ QString slotCaption(core::SlotId id, const core::Slot& slot, core::Language lang
     depth = text(core::msg::kEmptySlot, language);
   else
     depth = text(core::msg::kBitDepth, language).arg(core::bitsPerPixel(static_cast<core::PixelFormat>(slot.depth)));
+  if (slot.holdsPicture() && !slot.profile.empty())
+    depth += QStringLiteral(", ") + text(core::msg::kConvertedFromProfile, language).arg(QString::fromStdString(slot.profile));
   return what + QStringLiteral(", ") + depth;
 }
 

@@ -31,7 +31,7 @@ core::Bitmap banded(int w, int h, bool alpha) {
   return b;
 }
 
-constexpr std::size_t kIdatAt = 8 + 25;  // after the signature and the IHDR chunk
+constexpr std::size_t kIdatAt = 8 + 25 + 13;  // after the signature and the IHDR and sRGB chunks
 
 // The filtered rows, inflated from the IDAT of a file with one IDAT chunk (empty when they do
 // not inflate to exactly their size).
@@ -162,6 +162,20 @@ TEST(PngEncoder, ReadBackExactlyByPillow) {
             << w << ": " << x << "," << y;
       }
   }
+}
+
+// The sRGB chunk (perceptual) right after IHDR, its CRC as PNG files carry it; none once turned
+// off, the rest of the file the same.
+TEST(PngEncoder, MarksItsColoursSrgbUnlessTurnedOff) {
+  const core::ByteBuffer marked = *core::encodePng(banded(5, 3, true));
+  EXPECT_EQ(core::ByteBuffer(marked.begin() + 33, marked.begin() + 46),
+            (core::ByteBuffer{0, 0, 0, 1, 's', 'R', 'G', 'B', 0, 0xAE, 0xCE, 0x1C, 0xE9}));
+  core::setPngSrgbChunk(false);
+  const core::ByteBuffer bare = *core::encodePng(banded(5, 3, true));
+  core::setPngSrgbChunk(true);
+  core::ByteBuffer expected = marked;
+  expected.erase(expected.begin() + 33, expected.begin() + 46);
+  EXPECT_EQ(bare, expected);
 }
 
 }  // namespace

@@ -285,6 +285,18 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   EXPECT_FALSE(w.board().sourcePicture() || w.history().isModified() || w.viewer()->isVisible());
 }
 
+// A picture converted from the colour profile it came with names it in the slot's tooltip.
+TEST_F(WindowTest, SlotTooltipNamesTheColourProfileItsPictureCameWith) {
+  VEXILO_REQUIRE_TOOL(test::runCommand("/usr/bin/convert -version >/dev/null 2>&1") == 0, "ImageMagick");
+  ui::MainWindow& w = *window;
+  ASSERT_EQ(test::runCommand("/usr/bin/convert -size 32x32 xc:'rgb(190,90,80)' -profile /usr/share/color/icc/compatibleWithAdobeRGB1998.icc " +
+                             test::shellQuote((dir / "tagged.png").string())), 0);
+  import(w, dir / "tagged.png");
+  EXPECT_EQ(w.slotView(SlotId::ic32)->toolTip(),
+            QString::fromUtf8("32×32 colour (ic32), 32-bit, converted to sRGB from Compatible with Adobe RGB (1998)"));
+  EXPECT_NE(w.board().slot(SlotId::ic32).picture->pixel(5, 5), (core::Bgra{80, 90, 190, 255}));
+}
+
 // The viewer from the pop-up, Enter and a double click; its zoom steps by keys and Ctrl+wheel;
 // the slot's caption as its title and the control's tooltip, in both languages.
 TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {

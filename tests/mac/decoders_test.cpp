@@ -157,9 +157,16 @@ TEST(DecodeCorpus, ModernIcnsElementsMatchPillow) {
       const int px = std::stoi(name.substr(name.rfind('_') + 1));
       const auto theirs = decodeWithPillow(ref.path());
       ASSERT_TRUE(theirs) << ref.path();
+      // Pillow leaves a colour profile as it is: a picture converted from one (other than sRGB's,
+      // which changes nothing) keeps its alpha.
+      const auto sameAlpha = [&](const core::Bitmap& b) {
+        for (int i = 0; i < px * px; ++i)
+          if (b.pixel(i % px, i / px).alpha != theirs->at(i % px, i / px)[3]) return false;
+        return true;
+      };
       const bool found = std::any_of(family.pictures.begin(), family.pictures.end(), [&](const auto& p) {
-        return p.bitmap.width() == px && p.bitmap.format() == core::PixelFormat::Bits32 &&
-               p.slot == core::colourSlotOf(px, px) && sameRgba(p.bitmap, *theirs);
+        return p.bitmap.width() == px && p.bitmap.format() == core::PixelFormat::Bits32 && p.slot == core::colourSlotOf(px, px) &&
+               (sameRgba(p.bitmap, *theirs) || (!p.profile.empty() && !p.profile.starts_with("sRGB") && sameAlpha(p.bitmap)));
       });
       EXPECT_TRUE(found) << stem << " " << name;
       met += found;

@@ -1,0 +1,195 @@
+// Colour profiles on the way in: PNG (iCCP), JPEG (APP2, whole or split) and JPEG 2000 (colr)
+// pictures tagged with a wide-gamut profile come out as ImageMagick converts them into sRGB;
+// sRGB-marked, untagged and damaged-profile pictures keep the bytes they store.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "codecs/jpeg2000_codec.h"
+#include "codecs/png_codec.h"
+#include "core/file_io.h"
+#include "formats/pictures.h"
+#include "support/oracle.h"
+#include "support/temp_dir.h"
+
+using namespace vexilo;
+using core::Bytes;
+using core::ByteBuffer;
+
+namespace {
+
+const std::string kWide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
+constexpr const char* kWideName = "Compatible with Adobe RGB (1998)";
+
+void putBE32(ByteBuffer& out, std::size_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+ByteBuffer pngChunk(const std::string& type, const ByteBuffer& body) {
+  ByteBuffer out;
+  putBE32(out, body.size());
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), body.begin(), body.end());
+  putBE32(out, crc32(0, out.data() + 4, static_cast<uInt>(out.size() - 4)));
+  return out;
+}
+
+// The PNG file with `extra` after its IHDR and the chunks of the types in `drop` left out.
+ByteBuffer rechunked(Bytes png, const ByteBuffer& extra, const std::set<std::string>& drop) {
+  ByteBuffer out(png.begin(), png.begin() + 8);
+  for (std::size_t pos = 8; pos + 12 <= png.size();) {
+    const std::size_t length = core::readBE32(png.data() + pos) + 12;
+    const std::string type(png.begin() + pos + 4, png.begin() + pos + 8);
+    if (!drop.count(type)) out.insert(out.end(), png.begin() + pos, png.begin() + pos + length);
+    if (type == "IHDR") out.insert(out.end(), extra.begin(), extra.end());
+    pos += length;
+  }
+  return out;
+}
+
+ByteBuffer iccpChunk(Bytes profile) {
+  ByteBuffer body = {'w', 'i', 'd', 'e', 0, 0};
+  uLongf length = compressBound(profile.size());
+  ByteBuffer packed(length);
+  compress(packed.data(), &length, profile.data(), profile.size());
+  body.insert(body.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(length));
+  return pngChunk("iCCP", body);
+}
+
+// The JPEG file with its one-marker profile split in two, the second part first in the file.
+ByteBuffer splitProfile(const ByteBuffer& jpeg) {
+  const auto at = static_cast<std::size_t>(std::search(jpeg.begin(), jpeg.end(), "ICC_PROFILE", "ICC_PROFILE" + 11) - jpeg.begin()) - 4;
+  const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+  const ByteBuffer profile(jpeg.begin() + at + 18, jpeg.begin() + at + 2 + length);
+  ByteBuffer out(jpeg.begin(), jpeg.begin() + at);
+  const std::size_t half = profile.size() / 2;
+  for (const int part : {2, 1}) {
+    const auto from = profile.begin() + (part == 1 ? 0 : half), to = part == 1 ? profile.begin() + half : profile.end();
+    const std::size_t n = static_cast<std::size_t>(to - from) + 16;
+    out.insert(out.end(), {0xFF, 0xE2, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+    out.insert(out.end(), "ICC_PROFILE", "ICC_PROFILE" + 12);
+    out.insert(out.end(), {static_cast<std::uint8_t>(part), 2});
+    out.insert(out.end(), from, to);
+  }
+  out.insert(out.end(), jpeg.begin() + at + 2 + length, jpeg.end());
+  return out;
+}
+
+// The JP2 file with its colr box carrying `profile` (method 2) instead of a colour space.
+ByteBuffer withProfileBox(Bytes jp2, Bytes profile) {
+  ByteBuffer out;
+  for (std::size_t pos = 0; pos + 8 <= jp2.size();) {
+    const std::size_t length = core::readBE32(jp2.data() + pos);
+    if (std::string(jp2.begin() + pos + 4, jp2.begin() + pos + 8) != "jp2h") {
+      out.insert(out.end(), jp2.begin() + pos, jp2.begin() + pos + length);
+    } else {
+      ByteBuffer inner;
+      for (std::size_t in = pos + 8; in < pos + length;) {
+        const std::size_t n = core::readBE32(jp2.data() + in);
+        if (std::string(jp2.begin() + in + 4, jp2.begin() + in + 8) != "colr") {
+          inner.insert(inner.end(), jp2.begin() + in, jp2.begin() + in + n);
+        } else {
+          putBE32(inner, 11 + profile.size());
+          inner.insert(inner.end(), {'c', 'o', 'l', 'r', 2, 0, 0});
+          inner.insert(inner.end(), profile.begin(), profile.end());
+        }
+        in += n;
+      }
+      putBE32(out, 8 + inner.size());
+      out.insert(out.end(), {'j', 'p', '2', 'h'});
+      out.insert(out.end(), inner.begin(), inner.end());
+    }
+    pos += length;
+  }
+  return out;
+}
+
+int largestDifference(const core::Bitmap& a, const core::Bitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 999;
+  int most = 0;
+  for (std::size_t i = 0; i < a.data().size(); ++i) most = std::max(most, std::abs(a.data()[i] - b.data()[i]));
+  return most;
+}
+
+class ColourProfiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VEXILO_REQUIRE_TOOL(test::runCommand("/usr/bin/convert -version >/dev/null 2>&1") == 0 && std::filesystem::exists(kWide), "ImageMagick and icc-profiles-free");
+    // Colours inside sRGB's gamut (the tools clip those outside it alike only to some 5 levels)
+    // and a ramp of alpha, tagged with the wide profile.
+    ASSERT_EQ(run("-size 32x32 xc: -sparse-color bilinear '0,0 rgb(190,90,80) 31,0 rgb(100,180,100) 0,31 rgb(80,90,190) 31,31 rgb(220,210,90)' "
+                  "'(' -size 32x32 gradient:white-gray20 ')' -compose copy-opacity -composite " + at("in.png")), 0);
+    ASSERT_EQ(run(at("in.png") + " -profile " + kWide + " " + at("tagged.png")), 0);
+    ASSERT_EQ(run(at("in.png") + " -alpha off -quality 95 -profile " + kWide + " " + at("tagged.jpg")), 0);
+    ASSERT_EQ(run(at("in.png") + " -alpha off " + at("plain.jp2")), 0);
+  }
+  int run(const std::string& arguments) { return test::runCommand("cd " + test::shellQuote(dir.path().string()) + " && /usr/bin/convert " + arguments); }
+  std::string at(const std::string& name) const { return test::shellQuote((dir / name).string()); }
+  ByteBuffer bytes(const std::string& name) const { return *core::readFileBytes(dir / name); }
+  // ImageMagick's sRGB picture of a file, `assign` giving it the wide profile first.
+  core::Bitmap reference(const std::string& name, bool assign = false) {
+    EXPECT_EQ(run(at(name) + (assign ? " -profile " + kWide : "") + " -profile " + kSrgb + " -strip " + at("ref.png")), 0);
+    return core::decodePng(bytes("ref.png"), true).value_or(core::Bitmap());
+  }
+  test::TempDir dir;
+};
+
+TEST_F(ColourProfiles, TaggedPicturesMatchImageMagicksSrgb) {
+  const ByteBuffer profile = *core::readFileBytes(kWide);
+  const ByteBuffer jp2 = withProfileBox(bytes("plain.jp2"), profile);
+  const ByteBuffer jpeg = bytes("tagged.jpg");
+  const auto check = [](const char* what, const auto& picture, const core::Bitmap& expected, const std::string& name) {
+    ASSERT_TRUE(picture) << what;
+    EXPECT_LE(largestDifference(*picture, expected), 2) << what;
+    EXPECT_EQ(name, kWideName) << what;
+  };
+  std::string names[4];
+  check("PNG", core::decodePng(bytes("tagged.png"), true, &names[0]), reference("tagged.png"), names[0]);
+  const core::Bitmap jpegReference = reference("tagged.jpg");
+  check("JPEG", formats::decodeJpeg(jpeg, &names[1]), jpegReference, names[1]);
+  check("split JPEG", formats::decodeJpeg(splitProfile(jpeg), &names[2]), jpegReference, names[2]);
+  check("JPEG 2000", core::decodeJpeg2000(jp2, &names[3]), reference("plain.jp2", true), names[3]);
+}
+
+// sRGB wins over a profile; a profile that is cut, not zlib, or not a profile leaves the file
+// read as untagged, as do JPEG markers that are not one whole profile.
+TEST_F(ColourProfiles, UntaggedAndDamagedKeepTheStoredBytes) {
+  const ByteBuffer profile = *core::readFileBytes(kWide);
+  const core::Bitmap stored = *core::decodePng(bytes("in.png"), true);
+  const ByteBuffer ours = *core::encodePng(stored);  // marked sRGB
+  const ByteBuffer garbage(300, 0x5A);
+  const std::set<std::string> colourChunks = {"sRGB", "iCCP", "gAMA", "cHRM"};
+  ByteBuffer notZlib = iccpChunk(profile);
+  notZlib[14] ^= 0xFF;
+  const ByteBuffer pngs[] = {ours, rechunked(ours, iccpChunk(profile), {}), rechunked(ours, {}, colourChunks),
+                             rechunked(ours, iccpChunk(Bytes(profile).first(200)), colourChunks),
+                             rechunked(ours, iccpChunk(garbage), colourChunks), rechunked(ours, notZlib, colourChunks)};
+  for (std::size_t i = 0; i < std::size(pngs); ++i) {
+    std::string name;
+    const auto picture = core::decodePng(pngs[i], true, &name);
+    EXPECT_TRUE(picture && picture->data() == stored.data() && name.empty()) << i;
+  }
+  // A profile larger than the first room given to inflate: sRGB's own changes no colour.
+  std::string name;
+  const auto srgb = core::decodePng(rechunked(ours, iccpChunk(*core::readFileBytes(kSrgb)), {"sRGB"}), true, &name);
+  EXPECT_TRUE(srgb && largestDifference(*srgb, stored) <= 1 && !name.empty()) << name;
+  ByteBuffer jpeg = bytes("tagged.jpg");
+  const auto tag = std::search(jpeg.begin(), jpeg.end(), "ICC_PROFILE", "ICC_PROFILE" + 11);
+  ByteBuffer untagged = jpeg, damaged = jpeg, miscounted = jpeg;
+  untagged[static_cast<std::size_t>(tag - jpeg.begin())] = 'X';
+  std::fill_n(damaged.begin() + (tag - jpeg.begin()) + 14, 64, 0x5A);  // the profile's header
+  miscounted[static_cast<std::size_t>(tag - jpeg.begin()) + 12] = 2;   // part 2 of 1
+  const auto plain = formats::decodeJpeg(untagged);
+  for (const ByteBuffer& file : {damaged, miscounted}) {
+    std::string name;
+    const auto picture = formats::decodeJpeg(file, &name);
+    EXPECT_TRUE(plain && picture && picture->data() == plain->data() && name.empty());
+  }
+}
+
+}  // namespace
