@@ -102,6 +102,7 @@ constexpr char kReportError[] = "--report needs a file name";
 constexpr OptionSpec kOptions[] = {
     {"--help", "-h", false, setFlag<&Arguments::help>},
     {"--force", {}, false, setFlag<&Arguments::force>},
+    {"--optimize", {}, false, setFlag<&Arguments::optimize>},
     {"--fill-sizes", {}, false, setFlag<&Arguments::fillSizes>},
     {"--mask", {}, false, setFlag<&Arguments::mask>},
     {"--list", {}, false, setFlag<&Arguments::list>},
@@ -389,7 +390,8 @@ One image (the pop-up's Save Image As):
                               ic256 ic512 ic1024
   --bmp FILE                  the slot's picture as a BMP file, in its own pixel format
   --jpeg FILE                 the slot's picture as a JPEG file
-  --png FILE                  the slot's picture as a PNG file (8-bit RGBA)
+  --png FILE                  the slot's picture as a PNG file (8-bit RGBA, or as
+                              --optimize writes it)
   --ico FILE, --icns FILE     after --slot: the slot alone as an icon or icns file
   --hotspot X,Y               after --slot: the slot's cursor hotspot, the pixel X,Y of its
                               picture (0,0 the top-left corner), set once every input is
@@ -442,6 +444,11 @@ Other options:
   --force                     replace existing files, the files of an existing .iconset
                               folder and the icons of a --hicolor folder (without it they
                               are left alone)
+  --optimize                  write every PNG file and PNG element (icns, .ico, .iconset,
+                              --hicolor, --png) as small as lossless PNG allows: the
+                              fewest bits a pixel, filters tried, a strong deflate;
+                              the .ico pictures of 48 pixels and more are PNG where that
+                              is smaller. Pixels unchanged; tens of times slower
   --lang en|fr                language of the messages (English by default)
   -h, --help                  print this text and exit
 

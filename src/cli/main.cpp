@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/convert.h"
+#include "codecs/png_codec.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return kExitOk;
   }
+  if (arguments.optimize) vexilo::core::setPngEffort(vexilo::core::PngEffort::Smallest);
   if (arguments.batchDir) return runBatch(arguments, std::cerr, stderrIsTerminal());
   return runConversion(arguments, std::cout, std::cerr);
 }

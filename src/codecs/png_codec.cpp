@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "codecs/colour_profile.h"
 #include "codecs/png_encoder.h"
+#include "codecs/png_optimizer.h"
 #include "codecs/png_plain_reader.h"
 
 namespace vexilo::core {
@@ -240,23 +242,37 @@ class RecentPngs {
   std::vector<Entry> entries_;
 };
 
+std::atomic<PngEffort> effort{PngEffort::Fast};
+
+// The file of a 32-bit picture at the effort asked for.
+std::optional<ByteBuffer> encodeBits32(const Bitmap& picture, PngEffort asked) {
+  if (asked == PngEffort::Fast)
+    return nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+  return nonEmpty(encodeSmallestPng(picture.data(), picture.width(), picture.height(), picture.stride()));
+}
+
 }  // namespace
+
+void setPngEffort(PngEffort e) { effort.store(e, std::memory_order_relaxed); }
+PngEffort pngEffort() { return effort.load(std::memory_order_relaxed); }
 
 std::optional<ByteBuffer> encodePng(const Bitmap& picture) {
   if (picture.empty()) return std::nullopt;
+  const PngEffort asked = pngEffort();
   if (picture.format() == PixelFormat::Bits32) {  // already rows of blue, green, red, alpha bytes
     if (std::size_t(picture.width()) * std::size_t(picture.height()) > RecentPngs::kMaxPixels)
-      return nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride()));
-    thread_local RecentPngs recent;
+      return encodeBits32(picture, asked);
+    thread_local RecentPngs recent[2];  // one for each effort
+    RecentPngs& memo = recent[asked == PngEffort::Smallest];
     const bool srgb = pngSrgbChunk();
-    if (const ByteBuffer* known = recent.find(picture, srgb)) return *known;
-    auto png = nonEmpty(encodeBgraPng(picture.data(), picture.width(), picture.height(), picture.stride(), srgb));
-    if (png) recent.add(picture, srgb, *png);
+    if (const ByteBuffer* known = memo.find(picture, srgb)) return *known;
+    auto png = encodeBits32(picture, asked);
+    if (png) memo.add(picture, srgb, *png);
     return png;
   }
   Bitmap copy = picture;
   copy.convertTo(PixelFormat::Bits32);
-  return nonEmpty(encodeBgraPng(copy.data(), copy.width(), copy.height(), copy.stride()));
+  return encodeBits32(copy, asked);
 }
 
 std::optional<ByteBuffer> encodeShownPng(const Bitmap& picture) {

@@ -1,6 +1,6 @@
 // PNG pictures: decoding into 32-bit pictures (blue, green, red, straight alpha), plain files by
 // png_plain_reader and the rest by libpng, and encoding any picture as 8-bit RGBA through the
-// fast writer of png_encoder.
+// fast writer of png_encoder, or as its smallest file through png_optimizer.
 #pragma once
 
 #include <array>
@@ -43,8 +43,17 @@ std::optional<Bitmap> decodePng(Bytes data, bool wholeFile = false, std::string*
 // whose pictures must equal these.
 std::optional<Bitmap> decodePngThroughLibpng(Bytes data, bool wholeFile = false);
 
-// A PNG file (8-bit RGBA, marked sRGB unless setPngSrgbChunk turned that off) of a 32-bit copy of
-// the picture, colour and alpha as they are stored; nothing when the encoder fails.
+// How hard the PNG writers below work, for the whole process: Fast (the default) writes 8-bit RGBA
+// at memory speed (png_encoder.h); Smallest writes the smallest lossless file (png_optimizer.h),
+// tens of times slower. Set once by --optimize or Options > Smallest Files, and read by every
+// writer of PNG files and elements, so that none of them takes a parameter for it.
+enum class PngEffort { Fast, Smallest };
+void setPngEffort(PngEffort effort);
+PngEffort pngEffort();
+
+// A PNG file (8-bit RGBA, or the smallest under PngEffort::Smallest; marked sRGB unless
+// setPngSrgbChunk turned that off) of a 32-bit copy of the picture, colour and alpha as they are
+// stored; nothing when the encoder fails.
 std::optional<ByteBuffer> encodePng(const Bitmap& picture);
 
 // The same for a picture handed to other programs: a 32-bit picture whose alpha bytes are all 0

@@ -19,15 +19,6 @@ void putBE32(ByteBuffer& out, std::uint32_t v) {
                          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
 }
 
-// A chunk: length, type, data, and the CRC of type and data.
-void putChunk(ByteBuffer& out, const char (&type)[5], Bytes data) {
-  putBE32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  putBE32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
-}
-
 constexpr int kBpp = 4;  // bytes a pixel: the filters look back this far
 
 inline std::uint32_t magnitude(std::uint8_t filtered) {
@@ -70,6 +61,14 @@ void filterRow(const std::uint8_t* cur, const std::uint8_t* prev, std::size_t n,
 }
 
 }  // namespace
+
+void appendPngChunk(ByteBuffer& out, const char (&type)[5], Bytes data) {
+  putBE32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  putBE32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
+}
 
 namespace {
 std::atomic<bool> srgbChunkOn{true};
@@ -114,10 +113,10 @@ ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int he
   putBE32(header, static_cast<std::uint32_t>(height));
   header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
   out.reserve(idatBytes + 64);
-  putChunk(out, "IHDR", header);
-  if (srgbChunk) putChunk(out, "sRGB", std::array<std::uint8_t, 1>{0});  // perceptual
-  putChunk(out, "IDAT", {idat.get(), idatBytes});
-  putChunk(out, "IEND", {});
+  appendPngChunk(out, "IHDR", header);
+  if (srgbChunk) appendPngChunk(out, "sRGB", std::array<std::uint8_t, 1>{0});  // perceptual
+  appendPngChunk(out, "IDAT", {idat.get(), idatBytes});
+  appendPngChunk(out, "IEND", {});
   return out;
 }
 

@@ -22,4 +22,7 @@ bool pngSrgbChunk();
 ByteBuffer encodeBgraPng(std::span<const std::uint8_t> pixels, int width, int height, std::size_t stride,
                          bool srgbChunk = pngSrgbChunk());
 
+// A chunk appended to `out`: its length, type, data, and the CRC of type and data.
+void appendPngChunk(ByteBuffer& out, const char (&type)[5], Bytes data);
+
 }  // namespace vexilo::core

@@ -20,6 +20,7 @@ enum class Command {
   Undo, Redo, Cut, Copy, Paste, CreateAllMasks, CreateAllSizes, WipeOut,
   // Options.
   LanguageMenu, UseEnglish, UseFrench, IcoSizesMenu, UseBoardIcoSizes, UseWindowsIcoSizes, MacosShapeAllSizes,
+  SmallestFiles,
   // Help.
   HelpTopics, HelpSearch, HelpIndex, OnlineSupport, About,
   // The pop-up menu of an image: its commands act on that image.
@@ -86,6 +87,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::UseBoardIcoSizes, "UseBoardIcoSizes", 7402, 7405},
     {Command::UseWindowsIcoSizes, "UseWindowsIcoSizes", 7403, 7406},
     {Command::MacosShapeAllSizes, "MacosShapeAllSizes", 7650, 7651},
+    {Command::SmallestFiles, "SmallestFiles", 7730, 7731},
     // Help.
     {Command::HelpTopics, "HelpTopics", 6543, 6643},
     {Command::HelpSearch, "HelpSearch", 6546, 6646},

@@ -14,6 +14,7 @@ constexpr std::string_view kLastDirKey = "Software\\Korvane\\Vexilo\\Reper";
 constexpr std::string_view kRecentKey = "Software\\Korvane\\Vexilo\\MRU1";
 constexpr std::string_view kIcoSizesKey = "Software\\Korvane\\Vexilo\\IcoSizes";
 constexpr std::string_view kMacosShapeKey = "Software\\Korvane\\Vexilo\\MacosShape";
+constexpr std::string_view kSmallestFilesKey = "Software\\Korvane\\Vexilo\\SmallestFiles";
 
 // The language value was always read into an 8-byte buffer: only 7 characters count.
 constexpr std::size_t kLanguageChars = 7;
@@ -125,6 +126,16 @@ bool Settings::readMacosShape() {
 void Settings::writeMacosShape(bool shape) {
   if (!store_.openKey(root_, kMacosShapeKey)) return;
   store_.writeValue(root_, kMacosShapeKey, "", shape ? "1" : "0");
+}
+
+bool Settings::readSmallestFiles() {
+  if (!store_.openKey(root_, kSmallestFilesKey)) return false;
+  return defaultValue(store_.values(root_, kSmallestFilesKey)).value_or(std::string()) == "1";
+}
+
+void Settings::writeSmallestFiles(bool smallest) {
+  if (!store_.openKey(root_, kSmallestFilesKey)) return;
+  store_.writeValue(root_, kSmallestFilesKey, "", smallest ? "1" : "0");
 }
 
 RecentMenu Settings::loadRecentFiles() {

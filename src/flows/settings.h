@@ -1,4 +1,4 @@
-// The three settings kept between runs (interface language, last folder, recent files), written
+// The settings kept between runs (interface language, last folder, recent files, options), written
 // against a small key/value store shaped like the Windows registry so that the shell can back it
 // with its own settings class and the tests with memory.
 //
@@ -81,6 +81,11 @@ class Settings {
   // the default).
   bool readMacosShape();
   void writeMacosShape(bool shape);
+
+  // Options > Smallest Files: every PNG file and element written as small as it can be (true) or
+  // at memory speed (false, the default).
+  bool readSmallestFiles();
+  void writeSmallestFiles(bool smallest);
 
  private:
   SettingsStore& store_;

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <utility>
 
+#include "codecs/png_codec.h"
 #include "flows/edit_commands.h"
 #include "core/file_helpers.h"
 #include "flows/help_path.h"
@@ -216,6 +217,10 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
     imageops::createAllSizes(board_, board_.selected(), shape);
   });
   setCommand(Command::MacosShapeAllSizes, [this] { settings_.writeMacosShape(!settings_.readMacosShape()); });
+  setCommand(Command::SmallestFiles, [this] {
+    settings_.writeSmallestFiles(!settings_.readSmallestFiles());
+    applyPngEffort();
+  });
   setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
   setCommand(Command::CopyThisPicture, [this] {
     if (popupPicture_) QtClipboard().setBitmap(*popupPicture_);
@@ -503,7 +508,12 @@ void MainWindow::buildMenus() {
   }
   QAction* shapeSizes = addItem(options, Command::MacosShapeAllSizes);
   shapeSizes->setCheckable(true);
-  connect(options, &QMenu::aboutToShow, this, [this, shapeSizes] { shapeSizes->setChecked(settings_.readMacosShape()); });
+  QAction* smallest = addItem(options, Command::SmallestFiles);
+  smallest->setCheckable(true);
+  connect(options, &QMenu::aboutToShow, this, [this, shapeSizes, smallest] {
+    shapeSizes->setChecked(settings_.readMacosShape());
+    smallest->setChecked(settings_.readSmallestFiles());
+  });
   options->menuAction()->setVisible(false);  // until the texts are applied
 
   QMenu* helpMenu = topMenu(Command::HelpMenu);
@@ -743,6 +753,11 @@ void MainWindow::showEvent(QShowEvent* event) {
   }
 }
 
+// Every PNG writer follows Options > Smallest Files.
+void MainWindow::applyPngEffort() {
+  core::setPngEffort(settings_.readSmallestFiles() ? core::PngEffort::Smallest : core::PngEffort::Fast);
+}
+
 void MainWindow::startUp() {
   if (const QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();
@@ -752,6 +767,7 @@ void MainWindow::startUp() {
   settings_.chooseRoot();
   language_ = core::defaultLanguage(languages_.user, languages_.system);
   language_ = settings_.readLanguage(language_);
+  applyPngEffort();
   hintsInstalled_ = true;
   action(Command::Quit)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
   mainRect_ = frameGeometry();

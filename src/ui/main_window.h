@@ -160,6 +160,7 @@ class MainWindow : public QMainWindow {
   QAction* addItem(QMenu* menu, core::Command command);
   QMenu* addSubmenu(QMenu* menu, core::Command command);
   void startUp();
+  void applyPngEffort();
   // Wires a slot's control to the selection, the pop-up, the arrow keys and the focus frame.
   void connectView(SlotView* view);
   // The keyboard's own commands: F10 and Alt for the menu bar, Ctrl+S for the Save submenu,

@@ -46,14 +46,17 @@ void appendEntry(core::ByteBuffer& out, const Entry& e, std::size_t offset) {
 // row first (4 bytes a pixel, so the rows need no padding) and the AND mask, bottom row first,
 // rows of width/8 bytes padded to a multiple of 4, leftmost pixel in the high bit. Its bit is set
 // where alpha is 0, so that readers which go by the mask alone see the same shape; a picture
-// whose alpha is all 0 is shown opaque, and its mask stays clear.
+// whose alpha is all 0 is shown opaque, and its mask stays clear. When the smallest files are
+// asked for, pictures of 48 pixels and more are PNG files where that is shorter (Windows reads
+// PNG entries of any size since Vista).
 Entry entryOf(const core::Bitmap& pixels) {
   Entry e{pixels.width(), pixels.height(), {}};
-  if (e.width == 256) {
-    if (auto png = core::encodeShownPng(pixels)) {
-      e.data = std::move(*png);
-      return e;
-    }
+  std::optional<core::ByteBuffer> png;
+  if (e.width == 256 || (e.width >= 48 && e.height >= 48 && core::pngEffort() == core::PngEffort::Smallest))
+    png = core::encodeShownPng(pixels);
+  if (png && e.width == 256) {
+    e.data = std::move(*png);
+    return e;
   }
   const std::size_t andStride = (static_cast<std::size_t>(e.width) / 8 + 3) / 4 * 4;
   const std::size_t andSize = andStride * static_cast<std::size_t>(e.height);
@@ -74,15 +77,15 @@ Entry entryOf(const core::Bitmap& pixels) {
   }
   const std::size_t andStart = out.size();
   out.resize(out.size() + andSize, 0);
-  if (pixels.alphaAllZero()) return e;
-  for (int y = 0; y < e.height; ++y) {
-    std::uint8_t* andRow =
-        out.data() + andStart + static_cast<std::size_t>(e.height - 1 - y) * andStride;
-    const auto row = pixels.row(y);
-    for (int x = 0; x < e.width; ++x)
-      if (row[static_cast<std::size_t>(x) * 4 + 3] == 0)
-        andRow[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-  }
+  if (!pixels.alphaAllZero())
+    for (int y = 0; y < e.height; ++y) {
+      std::uint8_t* andRow = out.data() + andStart + static_cast<std::size_t>(e.height - 1 - y) * andStride;
+      const auto row = pixels.row(y);
+      for (int x = 0; x < e.width; ++x)
+        if (row[static_cast<std::size_t>(x) * 4 + 3] == 0)
+          andRow[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+  if (png && png->size() < out.size()) e.data = std::move(*png);
   return e;
 }
 

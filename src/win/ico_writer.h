@@ -13,7 +13,8 @@ namespace vexilo::win {
 
 // An icon file of these 32-bit square pictures, at most 256 pixels a side, in this order: 256 as
 // a PNG entry, the others as bitmaps whose AND mask bit is set where alpha is 0 (clear
-// throughout for a picture whose alpha is all 0, which is shown opaque).
+// throughout for a picture whose alpha is all 0, which is shown opaque). Under
+// core::PngEffort::Smallest, pictures of 48 pixels and more are PNG entries where that is shorter.
 core::ByteBuffer writeIcoPictures(std::span<const core::Bitmap> pictures);
 
 // A one-entry icon file of a slot, its size that of the slot's image control (the 16x12 slots

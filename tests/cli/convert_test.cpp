@@ -309,3 +309,17 @@ TEST(Cli, AppearanceDarkWritesTheDarkFamilyAndTintedTheGreyOfEachColour) {
     EXPECT_TRUE(shown.width == 32 && std::vector<int>(shown.at(3, 30), shown.at(3, 30) + 4) == rgb) << name;
   }
 }
+
+TEST(Cli, OptimizeWritesSmallerFilesOfTheSamePixels) {
+  const std::string manual = slurp(fs::path(VEXILO_SOURCE_DIR) / "packaging/vexilo-convert.1");
+  EXPECT_TRUE(convert({"--help"}).says("--optimize ") && manual.find("\\-\\-optimize") != std::string::npos);
+  test::TempDir dir;
+  const auto out = [&](const char* name) { return (dir / name).string(); };
+  const std::string in = test::dataFile("modern.icns").string();
+  ASSERT_EQ(convert({in, "--icns", out("plain.icns"), "--slot", "ic1024", "--png", out("plain.png")}).status, 0);
+  ASSERT_EQ(convert({in, "--optimize", "--icns", out("small.icns"), "--slot", "ic1024", "--png", out("small.png")}).status, 0);
+  for (const auto& [plain, small] : {std::pair{"plain.icns", "small.icns"}, {"plain.png", "small.png"}})
+    EXPECT_LT(fs::file_size(out(small)), fs::file_size(out(plain))) << small;
+  const auto theirs = test::decodeWithPillow(out("small.png")), ours = test::decodeWithPillow(out("plain.png"));
+  EXPECT_TRUE(theirs && ours && theirs->width == 1024 && theirs->rgba == ours->rgba);
+}
