@@ -103,6 +103,7 @@ constexpr OptionSpec kOptions[] = {
     {"--help", "-h", false, setFlag<&Arguments::help>},
     {"--force", {}, false, setFlag<&Arguments::force>},
     {"--optimize", {}, false, setFlag<&Arguments::optimize>},
+    {"--no-srgb", {}, false, setFlag<&Arguments::noSrgb>},
     {"--fill-sizes", {}, false, setFlag<&Arguments::fillSizes>},
     {"--mask", {}, false, setFlag<&Arguments::mask>},
     {"--list", {}, false, setFlag<&Arguments::list>},
@@ -449,6 +450,8 @@ Other options:
                               fewest bits a pixel, filters tried, a strong deflate;
                               the .ico pictures of 48 pixels and more are PNG where that
                               is smaller. Pixels unchanged; tens of times slower
+  --no-srgb                   write PNG files and elements without their sRGB chunk (13
+                              bytes less each; readers then take the colours as sRGB anyway)
   --lang en|fr                language of the messages (English by default)
   -h, --help                  print this text and exit
 

@@ -45,6 +45,7 @@ struct Arguments {
   bool fillSizes = false;
   bool mask = false;
   bool force = false;
+  bool noSrgb = false;    // --no-srgb: PNG written without its sRGB chunk
   bool optimize = false;  // --optimize: every PNG file and element written as small as it can be
   bool help = false;
   bool listGroups = false;           // the icon groups of each executable input, first of all

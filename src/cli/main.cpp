@@ -8,6 +8,7 @@
 #include "cli/batch.h"
 #include "cli/convert.h"
 #include "codecs/png_codec.h"
+#include "codecs/png_encoder.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (arguments.optimize) vexilo::core::setPngEffort(vexilo::core::PngEffort::Smallest);
+  if (arguments.noSrgb) vexilo::core::setPngSrgbChunk(false);
   if (arguments.batchDir) return runBatch(arguments, std::cerr, stderrIsTerminal());
   return runConversion(arguments, std::cout, std::cerr);
 }

@@ -322,4 +322,8 @@ TEST(Cli, OptimizeWritesSmallerFilesOfTheSamePixels) {
     EXPECT_LT(fs::file_size(out(small)), fs::file_size(out(plain))) << small;
   const auto theirs = test::decodeWithPillow(out("small.png")), ours = test::decodeWithPillow(out("plain.png"));
   EXPECT_TRUE(theirs && ours && theirs->width == 1024 && theirs->rgba == ours->rgba);
+  // Without the sRGB chunk: the same file less its 13 bytes.
+  ASSERT_EQ(convert({in, "--no-srgb", "--slot", "ic1024", "--png", out("bare.png")}).status, 0);
+  const std::string bare = slurp(out("bare.png")), tagged = slurp(out("plain.png"));
+  EXPECT_TRUE(bare.size() + 13 == tagged.size() && bare.find("sRGB") == std::string::npos && tagged.find("sRGB") != std::string::npos);
 }
