@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/mask_alpha.h"
 #include "flows/command_context.h"
 #include "flows/interaction.h"
 #include "formats/open_command.h"
@@ -55,7 +56,12 @@ std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& pa
   if (board.sourcePicture()) candidates.push_back(*board.sourcePicture());
   for (core::SlotId id : core::kSquareColourSlots)
     if (board.slot(id).picture) candidates.push_back(imageops::pictureWithAlpha(board, id));
-  // A menu-bar template, when the file holds nothing else.
+  // Sizes no slot holds (24, 64 pixels...), in file order: a cursor's first frame before the others.
+  for (const core::DecodedPicture& p : family.pictures)
+    if (!p.slot && p.appearance == core::Appearance::Default) candidates.push_back(p.bitmap);
+  // Only a black-and-white icon, a mini icon or a menu-bar template, when the file holds nothing else.
+  for (core::SlotId id : {core::SlotId::icNB, core::SlotId::ic12})
+    if (candidates.empty() && board.slot(id).picture) candidates.push_back(core::pictureWithMaskAlpha(board, id));
   if (candidates.empty())
     for (const core::DecodedPicture& p : family.pictures)
       if (p.appearance == core::Appearance::Template) candidates.push_back(p.bitmap);
