@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/element_types.h"
 #include "core/file_io.h"
 #include "core/mask_alpha.h"
 #include "flows/command_context.h"
@@ -11,6 +12,7 @@
 #include "formats/open_command.h"
 #include "imageops/all_sizes.h"
 #include "imageops/resize.h"
+#include "mac/icns.h"
 #include "win/icon_groups.h"
 
 namespace vexilo::thumbnailer {
@@ -26,25 +28,72 @@ class Silent : public core::Prompter {
   std::optional<std::string> askSavePath(const core::FileDialogRequest&) override { return std::nullopt; }
 };
 
-// An executable's first icon group alone, so that a large library's other icons are never
-// decoded; the whole file's reading for every other kind.
-core::DecodedFamily readFamily(const std::string& path) {
-  if (formats::sniffFileKind(path) == formats::kExecutable)
-    if (const auto bytes = core::readFileBytes(path)) {
-      const std::vector<win::IconGroup> groups = win::listIconGroups(*bytes);
-      core::DecodedFamily family = groups.empty() ? core::DecodedFamily{} : win::decodeIconGroup(*bytes, groups.front());
-      core::reportReading(family, path);
-      return family;
-    }
-  return formats::readIconFile(path);
+int side(const core::Bitmap& b) { return std::max(b.width(), b.height()); }
+
+// Of sides, the index of the smallest at least `size`, else of the largest; the first of equals.
+template <class Side>
+std::size_t bestFit(std::size_t count, int size, const Side& sideOf) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    const int a = sideOf(i), b = sideOf(best);
+    const bool aFits = a >= size, bFits = b >= size;
+    if (aFits != bFits ? aFits : aFits ? a < b : a > b) best = i;
+  }
+  return best;
 }
 
-int side(const core::Bitmap& b) { return std::max(b.width(), b.height()); }
+// An icns family whose coded elements (PNG, JPEG 2000: the costly ones) are only the one of the
+// size chosen, and without the dark appearance; the classic elements are kept, they decode fast.
+// Elements running past the family keep it as it is, for the reader to say it is damaged.
+core::ByteBuffer icnsForSize(core::Bytes file, int size) {
+  if (file.size() < 8) return {file.begin(), file.end()};
+  std::vector<core::Bytes> kept, coded;
+  std::vector<int> codedSides;
+  std::size_t at = 8;
+  const std::size_t end = std::min<std::size_t>(file.size(), core::readBE32(file.data() + 4));
+  while (at + 8 <= end) {
+    const std::size_t length = core::readBE32(file.data() + at + 4);
+    if (length < 8 || length > end - at) return {file.begin(), file.end()};
+    const core::Bytes element = file.subspan(at, length);
+    const core::ElementType* type = core::findElementType(element.first(4));
+    if (type && type->role == core::ElementRole::Encoded) {
+      coded.push_back(element);
+      codedSides.push_back(type->width);
+    } else if (!type || type->role != core::ElementRole::Nested || type->name() == "sbtp") {
+      kept.push_back(element);
+    }
+    at += length;
+  }
+  if (at != end || end != file.size()) return {file.begin(), file.end()};
+  if (!coded.empty()) kept.push_back(coded[bestFit(coded.size(), size, [&](std::size_t i) { return codedSides[i]; })]);
+  core::ByteBuffer family(file.begin(), file.begin() + 8);
+  for (core::Bytes element : kept) family.insert(family.end(), element.begin(), element.end());
+  core::writeBE32(family.data() + 4, static_cast<std::uint32_t>(family.size()));
+  return family;
+}
+
+// An executable's first icon group alone, so that a large library's other icons are never
+// decoded; of an icns family, the coded elements of one size; the whole file's reading for every
+// other kind.
+core::DecodedFamily readFamily(const std::string& path, int size) {
+  const int kind = formats::sniffFileKind(path);
+  if (kind != formats::kExecutable && kind != formats::kIcns) return formats::readIconFile(path);
+  const auto bytes = core::readFileBytes(path);
+  if (!bytes) return formats::readIconFile(path);
+  core::DecodedFamily family;
+  if (kind == formats::kIcns) {
+    family = mac::decodeIcns(icnsForSize(*bytes, size));
+  } else if (const std::vector<win::IconGroup> groups = win::listIconGroups(*bytes); !groups.empty()) {
+    family = win::decodeIconGroup(*bytes, groups.front());
+  }
+  core::reportReading(family, path);
+  return family;
+}
 
 }  // namespace
 
 std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& path, int size) {
-  const core::DecodedFamily family = readFamily(path);
+  const core::DecodedFamily family = readFamily(path, size);
   if (family.damaged) return core::DecodedMessage{core::msg::kDamagedFile, path, {}};
   // The board sorts the pictures as the window shows them: the deepest of each size, the first
   // frame of a cursor, the default appearance (dark and tinted pictures stay off it).
@@ -71,12 +120,8 @@ std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& pa
       if (core::messageKind(m.id) != core::MessageKind::Information) return m;
     return core::DecodedMessage{core::msg::kNoPictureRead, path, {}};
   }
-  // The smallest at least `size`, else the largest.
-  const auto chosen = std::min_element(candidates.begin(), candidates.end(), [size](const auto& a, const auto& b) {
-    const bool aLarge = side(a) >= size, bLarge = side(b) >= size;
-    if (aLarge != bLarge) return aLarge;
-    return aLarge ? side(a) < side(b) : side(a) > side(b);
-  });
+  const auto chosen = candidates.begin() + static_cast<std::ptrdiff_t>(
+      bestFit(candidates.size(), size, [&](std::size_t i) { return side(candidates[i]); }));
   if (side(*chosen) <= size) return std::move(*chosen);  // never enlarged
   const double scale = static_cast<double>(size) / side(*chosen);
   const imageops::PictureSize to{std::max(1, static_cast<int>(std::lround(chosen->width() * scale))),
