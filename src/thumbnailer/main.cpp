@@ -16,6 +16,7 @@
 #include <string_view>
 #include <variant>
 
+#include "codecs/jpeg2000_codec.h"
 #include "codecs/png_codec.h"
 #include "core/messages.h"
 #include "core/parallel.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // JPEG 2000 pictures decoded at no more than about twice the size, Lanczos reducing the rest.
+  vexilo::core::setJpeg2000MinimumSide(2 * size);
   const auto made = vexilo::thumbnailer::thumbnail(files[0], size);
   if (const auto* why = std::get_if<vexilo::core::DecodedMessage>(&made)) {
     say(vexilo::core::messageText(why->id, lang, why->argument, why->second));
