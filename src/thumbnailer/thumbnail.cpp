@@ -42,9 +42,26 @@ std::size_t bestFit(std::size_t count, int size, const Side& sideOf) {
   return best;
 }
 
-// An icns family whose coded elements (PNG, JPEG 2000: the costly ones) are only the one of the
-// size chosen, and without the dark appearance; the classic elements are kept, they decode fast.
-// Elements running past the family keep it as it is, for the reader to say it is damaged.
+// An executable's first icon group alone, so that a large library's other icons are never
+// decoded; of an icns family, the coded elements of one size; the whole file's reading for every
+// other kind.
+core::DecodedFamily readFamily(const std::string& path, int size) {
+  const int kind = formats::sniffFileKind(path);
+  if (kind != formats::kExecutable && kind != formats::kIcns) return formats::readIconFile(path);
+  const auto bytes = core::readFileBytes(path);
+  if (!bytes) return formats::readIconFile(path);
+  core::DecodedFamily family;
+  if (kind == formats::kIcns) {
+    family = mac::decodeIcns(icnsForSize(*bytes, size));
+  } else if (const std::vector<win::IconGroup> groups = win::listIconGroups(*bytes); !groups.empty()) {
+    family = win::decodeIconGroup(*bytes, groups.front());
+  }
+  core::reportReading(family, path);
+  return family;
+}
+
+}  // namespace
+
 core::ByteBuffer icnsForSize(core::Bytes file, int size) {
   if (file.size() < 8) return {file.begin(), file.end()};
   std::vector<core::Bytes> kept, coded;
@@ -71,26 +88,6 @@ core::ByteBuffer icnsForSize(core::Bytes file, int size) {
   core::writeBE32(family.data() + 4, static_cast<std::uint32_t>(family.size()));
   return family;
 }
-
-// An executable's first icon group alone, so that a large library's other icons are never
-// decoded; of an icns family, the coded elements of one size; the whole file's reading for every
-// other kind.
-core::DecodedFamily readFamily(const std::string& path, int size) {
-  const int kind = formats::sniffFileKind(path);
-  if (kind != formats::kExecutable && kind != formats::kIcns) return formats::readIconFile(path);
-  const auto bytes = core::readFileBytes(path);
-  if (!bytes) return formats::readIconFile(path);
-  core::DecodedFamily family;
-  if (kind == formats::kIcns) {
-    family = mac::decodeIcns(icnsForSize(*bytes, size));
-  } else if (const std::vector<win::IconGroup> groups = win::listIconGroups(*bytes); !groups.empty()) {
-    family = win::decodeIconGroup(*bytes, groups.front());
-  }
-  core::reportReading(family, path);
-  return family;
-}
-
-}  // namespace
 
 std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& path, int size) {
   const core::DecodedFamily family = readFamily(path, size);

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/bitmap.h"
+#include "core/bytes.h"
 #include "flows/decoded_family.h"
 
 namespace vexilo::thumbnailer {
@@ -15,5 +16,11 @@ namespace vexilo::thumbnailer {
 // picture, or the reason the file could not be opened). An executable shows its first icon group
 // (the one Windows shows), a cursor its first frame, a layered icon its default appearance.
 std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& path, int size);
+
+// An icns family whose coded elements (PNG, JPEG 2000: the costly ones) are only the one chosen
+// for `size` as above, by the element's nominal size, and without the dark appearance; the
+// classic elements are kept, they decode fast. A family whose elements do not tile it exactly is
+// returned as it is, for the reader to say it is damaged.
+core::ByteBuffer icnsForSize(core::Bytes file, int size);
 
 }  // namespace vexilo::thumbnailer
