@@ -2,7 +2,7 @@
 """GNOME's thumbnail factory (its sandbox included) previews icon files through the thumbnailer
 entry, and gets the pictures independent decoders read; a damaged file gets none and leaves no
 file behind. factory_test.py SOURCE_DIR BUILD_DIR"""
-import io, os, shutil, struct, subprocess, sys, tempfile
+import io, os, shutil, subprocess, sys, tempfile
 
 source, build = sys.argv[1:3]
 data, program_dir, work = os.path.join(source, "tests/data"), os.path.join(build, "src/thumbnailer"), tempfile.mkdtemp()
@@ -45,16 +45,7 @@ def opened(name, size=None, bytes=None):  # Pillow's reading, of a size when it 
     return image.convert("RGBA")
 
 
-def icn_sharp(name):  # the ICN# of a MacBinary file: 32 rows of icon bits, then of mask bits
-    blob = open(os.path.join(data, name), "rb").read()
-    fork = blob[128 + (struct.unpack(">I", blob[83:87])[0] + 127) // 128 * 128:]
-    bits = fork[struct.unpack(">I", fork[0:4])[0] + 4:]
-    bit = lambda k, i: bits[k + i // 8] >> (7 - i % 8) & 1
-    return Image.frombytes("RGBA", (32, 32), bytes(v for i in range(1024) for v in (
-        (0, 0, 0, 255) if bit(0, i) else (255, 255, 255, 255 if bit(128, i) else 0))))
-
-
-def converted(name, slot):  # the slot's picture as vexilo-convert extracts it
+def converted(name, slot):  # the slot's picture as vexilo-convert extracts it (readers tested apart)
     out = os.path.join(work, slot + ".png")
     subprocess.run([build + "/src/cli/vexilo-convert", os.path.join(data, name), "--slot", slot, "--png", out, "--force"], check=True)
     return Image.open(out).convert("RGBA")
@@ -65,7 +56,7 @@ wrestool = lambda name: subprocess.run(["wrestool", "-x", "--type=14", os.path.j
 cases = [("modern.icns", NORMAL, lambda: opened("modern.icns", 128)), ("modern.icns", LARGE, lambda: opened("modern.icns", 256)),
          ("peer_magick_32bit.ico", LARGE, lambda: opened("peer_magick_32bit.ico", 128)),  # never enlarged
          ("cursors.exe", NORMAL, lambda: opened("", bytes=wrestool("cursors.exe"))),  # its first group
-         ("classic.bin", NORMAL, lambda: icn_sharp("classic.bin")),
+         ("classic.bin", NORMAL, lambda: converted("classic.bin", "icNB")),  # ICN# alone, its mask as alpha
          ("animated.xcursor", NORMAL, lambda: converted("animated.xcursor", "ic48"))]  # the first frame
 premultiplied = lambda image: [c * p[3] // 255 for p in image.getdata() for c in p[:3]] + [p[3] for p in image.getdata()]
 failures = []
