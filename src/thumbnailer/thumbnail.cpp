@@ -65,7 +65,7 @@ core::DecodedFamily readFamily(const std::string& path, int size) {
 core::ByteBuffer icnsForSize(core::Bytes file, int size) {
   if (file.size() < 8) return {file.begin(), file.end()};
   std::vector<core::Bytes> kept, coded;
-  std::vector<int> codedSides;
+  std::vector<int> classicSides, codedSides;
   std::size_t at = 8;
   const std::size_t end = std::min<std::size_t>(file.size(), core::readBE32(file.data() + 4));
   while (at + 8 <= end) {
@@ -78,11 +78,16 @@ core::ByteBuffer icnsForSize(core::Bytes file, int size) {
       codedSides.push_back(type->width);
     } else if (!type || type->role != core::ElementRole::Nested || type->name() == "sbtp") {
       kept.push_back(element);
+      if (type && type->role == core::ElementRole::Colour) classicSides.push_back(type->width);
     }
     at += length;
   }
   if (at != end || end != file.size()) return {file.begin(), file.end()};
-  if (!coded.empty()) kept.push_back(coded[bestFit(coded.size(), size, [&](std::size_t i) { return codedSides[i]; })]);
+  // None when a classic picture fits as well.
+  std::vector<int> sides = classicSides;
+  sides.insert(sides.end(), codedSides.begin(), codedSides.end());
+  const std::size_t best = bestFit(sides.size(), size, [&](std::size_t i) { return sides[i]; });
+  if (!coded.empty() && best >= classicSides.size()) kept.push_back(coded[best - classicSides.size()]);
   core::ByteBuffer family(file.begin(), file.begin() + 8);
   for (core::Bytes element : kept) family.insert(family.end(), element.begin(), element.end());
   core::writeBE32(family.data() + 4, static_cast<std::uint32_t>(family.size()));

@@ -18,8 +18,8 @@ namespace vexilo::thumbnailer {
 std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& path, int size);
 
 // An icns family whose coded elements (PNG, JPEG 2000: the costly ones) are only the one chosen
-// for `size` as above, by the element's nominal size, and without the dark appearance; the
-// classic elements are kept, they decode fast. A family whose elements do not tile it exactly is
+// for `size` as above, by the elements' nominal sizes (none when a classic colour element fits as
+// well), and without the dark appearance; the classic elements are kept, they decode fast. A family whose elements do not tile it exactly is
 // returned as it is, for the reader to say it is damaged.
 core::ByteBuffer icnsForSize(core::Bytes file, int size);
 
