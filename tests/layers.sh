@@ -13,6 +13,7 @@ declare -A allowed=(
   [formats]="core codecs flows imageops mac win formats"
   [ui]="core codecs flows imageops mac win formats ui"
   [cli]="core codecs flows imageops mac win formats cli"
+  [thumbnailer]="core codecs flows imageops mac win formats thumbnailer"
   [app]="ui app"
 )
 status=0

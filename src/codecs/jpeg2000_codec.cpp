@@ -83,7 +83,31 @@ void samples8(const opj_image_comp_t& c, std::size_t n, std::uint8_t* out) {
   }
 }
 
+int minimumSide = 0;
+
+std::uint64_t ceilHalved(std::uint64_t v, unsigned times) { return (v + (std::uint64_t{1} << times) - 1) >> times; }
+
+// The resolution levels to leave out for setJpeg2000MinimumSide (0 without it).
+unsigned levelsToSkip(opj_codec_t* codec, const opj_image_t& image) {
+  if (minimumSide <= 0) return 0;
+  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+  if (!info) return 0;
+  OPJ_UINT32 resolutions = 1;
+  if (info->m_default_tile_info.tccp_info) {
+    resolutions = info->m_default_tile_info.tccp_info[0].numresolutions;
+    for (OPJ_UINT32 c = 1; c < info->nbcomps; ++c)
+      resolutions = std::min(resolutions, info->m_default_tile_info.tccp_info[c].numresolutions);
+  }
+  opj_destroy_cstr_info(&info);
+  const std::uint64_t side = std::max(image.x1 - image.x0, image.y1 - image.y0);
+  unsigned skip = 0;
+  while (skip + 1 < resolutions && ceilHalved(side, skip + 1) >= static_cast<std::uint64_t>(minimumSide)) ++skip;
+  return skip;
+}
+
 }  // namespace
+
+void setJpeg2000MinimumSide(int side) { minimumSide = side; }
 
 bool isJpeg2000(Bytes data) {
   return startsWith(data, kJp2Signature) || startsWith(data, kCodestreamStart);
@@ -125,14 +149,17 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data, std::string* profileName) {
   std::unique_ptr<opj_image_t, ImageFree> image(header);
   // The header's size and components are checked before the pixels are decoded.
   if (image->x1 <= image->x0 || image->y1 <= image->y0) return std::nullopt;
-  const std::uint64_t width = image->x1 - image->x0, height = image->y1 - image->y0;
   const unsigned components = image->numcomps;
-  if (components == 0 || components > 4 || !embeddedSizeAllowed(width, height, 4))
+  if (components == 0 || components > 4 || !embeddedSizeAllowed(image->x1 - image->x0, image->y1 - image->y0, 4))
     return std::nullopt;
   for (unsigned c = 0; c < components; ++c)
     if (image->comps[c].dx != 1 || image->comps[c].dy != 1 || image->comps[c].prec == 0 ||
         image->comps[c].prec > 16)
       return std::nullopt;
+  const unsigned skip = levelsToSkip(codec.get(), *image);
+  if (skip && !opj_set_decoded_resolution_factor(codec.get(), skip)) return std::nullopt;
+  const std::uint64_t width = ceilHalved(image->x1, skip) - ceilHalved(image->x0, skip);
+  const std::uint64_t height = ceilHalved(image->y1, skip) - ceilHalved(image->y0, skip);
   if (!opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get()))
     return std::nullopt;

@@ -20,4 +20,10 @@ bool isJpeg2000(Bytes data);
 // description going to `profileName`; one Little CMS refuses leaves the picture as stored.
 std::optional<Bitmap> decodeJpeg2000(Bytes data, std::string* profileName = nullptr);
 
+// For the whole process: pictures are decoded at the lowest resolution level the codestream
+// holds whose longer side is still at least `side` pixels (each level halves it), which skips
+// most of the work; 0 (the default): at full resolution. For a program that only shows a
+// reduced picture.
+void setJpeg2000MinimumSide(int side);
+
 }  // namespace vexilo::core

@@ -129,6 +129,9 @@ struct FileFormat {
   ImportGroup importGroup = ImportGroup::None;
   // Written for macOS, from the pictures made app icons when asked (--macos-shape).
   bool macOutput = false;
+  // Previewed by vexilo-thumbnailer: a kind read whose pictures the desktop cannot show itself.
+  // Its MIME types are the thumbnailer entry's.
+  bool thumbnail = false;
   bool readable() const { return decode != nullptr; }
 };
 

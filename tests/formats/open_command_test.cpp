@@ -32,8 +32,9 @@ TEST(OpenCommand, ExtensionsAreLowerCasedAndMatchedAsPrefixes) {
   for (const auto& [path, kind] : cases) EXPECT_EQ(formats::extensionKind(path), kind) << path;
 }
 
-// The desktop entry offers to open exactly the MIME types of the kinds read, the MIME definitions
-// define only those, the import dialog's first filter shows every extension read, and the manual
+// The desktop entry offers to open exactly the MIME types of the kinds read (the thumbnailer entry
+// those of the kinds previewed, in table order), the MIME definitions define only those, the
+// import dialog's first filter shows every extension read, and the manual
 // has a row for each kind read or written in both languages.
 TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
   const auto text = [](const char* path) {
@@ -44,6 +45,7 @@ TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
   const std::string readme = text("README.md");
   const auto at = desktop.find("\nMimeType=") + 10;
   std::set<std::string> offered, read;
+  std::string previewed;
   std::istringstream list(desktop.substr(at, desktop.find('\n', at) - at));
   for (std::string type; std::getline(list, type, ';');) offered.insert(type);
   std::vector<std::string> filters;  // "All Supported Files" in each language: ";*.ico;...;"
@@ -54,8 +56,11 @@ TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
     EXPECT_TRUE(filter.ends_with("|*.*")) << filter;
   }
   for (const formats::FileFormat& f : formats::fileFormats()) {
-    for (std::string_view type : f.mimeTypes)
-      if (!type.empty()) read.insert(std::string(type));
+    for (std::string_view type : f.mimeTypes) {
+      if (type.empty()) continue;
+      read.insert(std::string(type));
+      if (f.thumbnail) previewed += std::string(type) + ";";
+    }
     for (std::string_view extension : f.extensions) {
       if (extension.empty()) continue;
       for (const std::string& every : filters)
@@ -66,6 +71,7 @@ TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
       EXPECT_NE(text(page).find("id=\"" + std::string(f.manualAnchor) + "\""), std::string::npos) << page << " " << f.name;
   }
   EXPECT_EQ(offered, read);
+  EXPECT_NE(text("packaging/vexilo.thumbnailer").find("\nMimeType=" + previewed + "\n"), std::string::npos) << previewed;
   const std::string mime = text("packaging/vexilo-mime.xml");
   for (auto at = mime.find("<mime-type type=\""); at != std::string::npos; at = mime.find("<mime-type type=\"", at + 1)) {
     const auto from = at + 17;

@@ -16,7 +16,8 @@ trap 'rm -rf "$out"' EXIT
 cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake" >/dev/null
 deb="$(ls "$out"/vexilo_*.deb)"
 dpkg-deb -c "$deb" | awk '{print $NF}' | tee "$out/contents"
-for file in ./usr/bin/vexilo ./usr/bin/vexilo-convert ./usr/share/applications/vexilo.desktop \
+for file in ./usr/bin/vexilo ./usr/bin/vexilo-convert ./usr/bin/vexilo-thumbnailer ./usr/share/applications/vexilo.desktop \
+            ./usr/share/thumbnailers/vexilo.thumbnailer ./usr/share/man/man1/vexilo-thumbnailer.1.gz \
             ./usr/share/mime/packages/vexilo.xml ./usr/share/metainfo/io.korvane.Vexilo.metainfo.xml \
             ./usr/share/icons/hicolor/512x512/apps/vexilo.png ./usr/share/vexilo/vexilof.qhc \
             ./usr/share/vexilo/vexilo.icns ./usr/share/man/man1/vexilo.1.gz ./usr/share/doc/vexilo/copyright; do

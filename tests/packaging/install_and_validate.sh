@@ -16,9 +16,10 @@ done
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-expected=(bin/vexilo-convert share/applications/vexilo.desktop share/mime/packages/vexilo.xml
+expected=(bin/vexilo-convert bin/vexilo-thumbnailer share/thumbnailers/vexilo.thumbnailer share/applications/vexilo.desktop share/mime/packages/vexilo.xml
           share/metainfo/io.korvane.Vexilo.metainfo.xml share/icons/hicolor/32x32/apps/vexilo.png
-          share/man/man1/vexilo.1.gz share/man/man1/vexilo-convert.1.gz share/doc/vexilo/copyright)
+          share/man/man1/vexilo.1.gz share/man/man1/vexilo-convert.1.gz share/man/man1/vexilo-thumbnailer.1.gz
+          share/doc/vexilo/copyright)
 for size in 16 24 32 48 64 128 256 512; do expected+=(share/icons/hicolor/${size}x$size/apps/vexilo.png); done
 expected+=(share/vexilo/vexilo.icns share/vexilo/vexilo.ico)
 [ "$gui" = ON ] && expected+=(bin/vexilo share/vexilo/vexiloe.qhc share/vexilo/vexiloe.qch
@@ -47,4 +48,5 @@ for size in 16 32 48 256; do
   grep -q -- "--width=$size --height=$size --bit-depth=32" <<<"$ico" || { echo "vexilo.ico lacks $size"; exit 1; }
 done
 "$prefix/bin/vexilo-convert" --help >/dev/null
+"$prefix/bin/vexilo-thumbnailer" --help >/dev/null
 echo "installed and valid"
