@@ -22,7 +22,10 @@ void printText(std::ostream& out, const std::string& file, const std::vector<for
   }
   out << file << ":\n";
   for (const formats::Finding& f : findings)
-    out << "  " << formats::severityText(f.severity, language) << ": " << formats::findingText(f, language) << "\n    "
+    out << "  "
+        << core::formatMessage(core::loadLocalString(core::msg::kDoctorSeverityLine, language),
+                               formats::severityText(f.severity, language), formats::findingText(f, language))
+        << "\n    "
         << core::formatMessage(core::loadLocalString(core::msg::kDoctorMendLabel, language), formats::mendText(f, language))
         << '\n';
 }

@@ -467,7 +467,10 @@ std::string doctorReport(const std::string& path, std::span<const Finding> findi
   if (findings.empty()) return core::formatMessage(core::loadLocalString(core::msg::kDoctorReportClean, language), path);
   std::string text = core::formatMessage(core::loadLocalString(core::msg::kDoctorReport, language), path);
   for (const Finding& f : findings)
-    text += "\n\n• " + severityText(f.severity, language) + ": " + findingText(f, language) + "\n" +
+    text += "\n\n• " +
+            core::formatMessage(core::loadLocalString(core::msg::kDoctorSeverityLine, language), severityText(f.severity, language),
+                                findingText(f, language)) +
+            "\n" +
             core::formatMessage(core::loadLocalString(core::msg::kDoctorMendLabel, language), mendText(f, language));
   return text;
 }
