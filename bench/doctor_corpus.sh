@@ -20,7 +20,7 @@ for line in sys.stdin:
         counts[key] = counts.get(key, 0) + 1
         examples.setdefault(key, record["file"].split("/corpus/", 1)[-1])
 print(f"{files} files, {clean} without findings")
-print(f"{\"rule\":<20} {\"severity\":<12} {\"files\":>5}  example")
+print("%-20s %-12s %5s  %s" % ("rule", "severity", "files", "example"))
 for (rule, severity), n in sorted(counts.items(), key=lambda kv: -kv[1]):
-    print(f"{rule:<20} {severity:<12} {n:>5}  {examples[(rule, severity)]}")
+    print("%-20s %-12s %5d  %s" % (rule, severity, n, examples[(rule, severity)]))
 ' || true

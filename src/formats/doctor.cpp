@@ -165,47 +165,29 @@ void icnsToc(const Examined& file, Found& found) {
     if (!listed.contains(code)) found.add(printable(code));
 }
 
-// The usual order, as macOS tools and this program write it: the table of contents first, then
-// the classic elements (each 32-bit picture followed by its 8-bit mask), then the coded (PNG,
-// JPEG 2000, ARGB) elements, then the nested families. Version, name and other elements holding
-// no picture may stand anywhere after the table of contents.
-int orderRank(const mac::IcnsRecord& r) {
-  const core::ElementType* t = typeOf(r);
-  if (!t) return -1;
-  if (t->name() == "TOC ") return 0;
-  switch (t->role) {
-    case core::ElementRole::Pair:
-    case core::ElementRole::Colour:
-    case core::ElementRole::Mask: return 1;
-    case core::ElementRole::Encoded: return 2;
-    case core::ElementRole::Nested: return 3;
-    default: return -1;
-  }
-}
-
+// The usual order, as macOS tools and this program write it: the table of contents first, and
+// each 8-bit mask right after the 32-bit picture of its size. (iconutil interleaves the classic
+// and PNG elements, so their order is left free.)
 void icnsOrder(const Examined& file, Found& found) {
   if (!file.icns) return;
   const auto& records = file.icns->records;
-  int rank = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const int r = orderRank(records[i]);
     const core::ElementType* t = typeOf(records[i]);
-    const bool tocLate = r == 0 && i != 0;
-    // An 8-bit mask stands right after the 32-bit picture of its size.
+    const core::ElementType* before = i ? typeOf(records[i - 1]) : nullptr;
+    const bool tocLate = t && t->name() == "TOC " && i != 0;
     const bool maskAlone = t && t->role == core::ElementRole::Mask &&
-                           (i == 0 || !typeOf(records[i - 1]) || typeOf(records[i - 1])->bits != 32 ||
-                            typeOf(records[i - 1])->role != core::ElementRole::Colour ||
-                            core::maskTypeForPixels(typeOf(records[i - 1])->pixels()) != t);
-    if (tocLate || (r >= 0 && r < rank) || maskAlone) {
+                           (!before || before->role != core::ElementRole::Colour || before->bits != 32 ||
+                            core::maskTypeForPixels(before->pixels()) != t);
+    if (tocLate || maskAlone) {
       found.add(codeOf(records[i]));
       return;
     }
-    rank = std::max(rank, r);
   }
 }
 
-// Classic colour elements whose mask is not in the file: the 8-bit mask of a 32-bit picture,
-// the 1-bit pair of the 4- and 8-bit ones.
+// Classic colour elements whose mask is not in the file: the 8-bit mask of a 32-bit picture
+// (unless its data are coded, PNG, JPEG 2000 or ARGB, which carry their alpha), the 1-bit pair of
+// the 4- and 8-bit ones.
 void icnsMaskMissing(const Examined& file, Found& found) {
   if (!file.icns) return;
   const auto holds = [&](const core::ElementType* wanted) {
@@ -215,6 +197,8 @@ void icnsMaskMissing(const Examined& file, Found& found) {
   for (const mac::IcnsRecord& r : file.icns->records) {
     const core::ElementType* t = typeOf(r);
     if (!t || t->role != core::ElementRole::Colour) continue;
+    const bool coded = core::codedPictureSize(r.data) || (r.data.size() >= 4 && std::equal(r.data.begin(), r.data.begin() + 4, "ARGB"));
+    if (t->bits == 32 && coded) continue;
     const core::ElementType* mask = t->bits == 32 ? core::maskTypeForPixels(t->pixels())
                                                   : core::findElementType(core::ElementRole::Pair, 1, t->width, t->height);
     if (mask && !holds(mask)) found.add(codeOf(r));
