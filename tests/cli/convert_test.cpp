@@ -377,4 +377,5 @@ TEST(Cli, CheckReportsFindingsAndFixMendsThem) {
   }
   ASSERT_FALSE(graver.empty());
   EXPECT_EQ(graver.front(), "cut.icns damaged") << json.out;
+  EXPECT_EQ(json.out.find("ico-sizes-missing"), std::string::npos) << "the mended .ico lacks a size";
 }

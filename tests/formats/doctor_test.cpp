@@ -97,7 +97,7 @@ TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
   ByteBuffer badToc = icns;  // the table's first entry one byte longer than its element
   core::writeBE32(badToc.data() + 20, core::readBE32(badToc.data() + 20) + 1);
   const ByteBuffer raw16(1024, 0x80), mask16(256, 0xFF);
-  const ByteBuffer farHotspot = iconFile(2, {{32, 32, 40, 3, dib32(32, true)}});
+  const ByteBuffer farHotspot = iconFile(2, {{32, 32, 32, 3, dib32(32, true)}});  // x one past the picture
   formats::CursorImage xcursor{32, test::pattern(32, 32), 32, 0, 0};
   struct Row {
     const char* rule;
@@ -106,7 +106,7 @@ TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
   };
   const std::vector<Row> rows = {
       {"damaged", "cut.icns", ByteBuffer(icns.begin(), icns.end() - 10)},
-      {"icns-coded-small", "a.icns", test::icnsFile({test::record("icp4", png(16))})},
+      {"icns-coded-small", "a.icns", test::icnsFile({test::record("icp5", png(32))})},
       {"icns-coded-size", "a.icns", test::icnsFile({test::record("ic12", png(32))})},
       {"icns-toc", "a.icns", badToc},
       {"icns-mask-missing", "a.icns", test::icnsFile({test::record("is32", raw16)})},
