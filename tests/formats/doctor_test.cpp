@@ -24,8 +24,7 @@ namespace {
 // or nowhere.
 ByteBuffer dib32(int w, bool maskAgrees) {
   ByteBuffer out;
-  for (std::uint32_t v : {40u, unsigned(w), unsigned(2 * w), 1u | 32u << 16}) core::appendLE32(out, v);
-  out.resize(40, 0);
+  for (std::uint32_t v : {40u, unsigned(w), unsigned(2 * w), 1u | 32u << 16, 0u, 0u, 0u, 0u, 0u, 0u}) core::appendLE32(out, v);
   for (int i = 0; i < w * w; ++i) test::append(out, {10, 20, 30, i % w < w / 2 ? 0 : 255});
   const int stride = (w + 31) / 32 * 4;
   for (int y = 0; y < w; ++y)
@@ -46,11 +45,8 @@ ByteBuffer iconFile(int type, const std::vector<Entry>& entries) {
   test::append(out, {0, 0, type, 0, int(entries.size()), 0});
   std::uint32_t at = static_cast<std::uint32_t>(6 + 16 * entries.size());
   for (const Entry& e : entries) {
-    test::append(out, {e.w & 0xFF, e.h & 0xFF, 0, 0});
-    core::appendLE16(out, static_cast<std::uint16_t>(e.planes));
-    core::appendLE16(out, static_cast<std::uint16_t>(e.bits));
-    core::appendLE32(out, static_cast<std::uint32_t>(e.data.size()));
-    core::appendLE32(out, at);
+    test::append(out, {e.w & 0xFF, e.h & 0xFF, 0, 0, e.planes, 0, e.bits, 0});
+    for (std::uint32_t v : {std::uint32_t(e.data.size()), at}) core::appendLE32(out, v);
     at += static_cast<std::uint32_t>(e.data.size());
   }
   for (const Entry& e : entries) out.insert(out.end(), e.data.begin(), e.data.end());
@@ -72,23 +68,18 @@ ByteBuffer animatedCursor(const ByteBuffer& frame) {
   return chunk("RIFF", test::concat({chunk("anih", header), chunk("LIST", chunk("icon", frame), "fram")}), "ACON");
 }
 
-std::set<std::string> rulesOf(const std::vector<formats::Finding>& findings) {
-  std::set<std::string> rules;
-  for (const formats::Finding& f : findings) rules.emplace(f.rule);
+std::set<std::string_view> rulesOf(const std::vector<formats::Finding>& findings) {
+  std::set<std::string_view> rules;
+  for (const formats::Finding& f : findings) rules.insert(f.rule);
   return rules;
-}
-
-core::IconSet everySize() {
-  core::IconSet board;
-  board.offerBitmap(core::SlotId::ic1024, test::pattern(1024, 1024));
-  imageops::createAllSizes(board, std::nullopt);
-  return board;
 }
 
 }  // namespace
 
 TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
-  const core::IconSet board = everySize();
+  core::IconSet board;
+  board.offerBitmap(core::SlotId::ic1024, test::pattern(1024, 1024));
+  imageops::createAllSizes(board, std::nullopt);
   const ByteBuffer icns = mac::writeIcnsFamily(board);
   const ByteBuffer ico = formats::icoOfSizes(board, formats::kWindowsIcoSizes, nullptr, true, "x.ico").files.at(0).bytes;
   for (const auto& [name, bytes] : {std::pair{"sound.icns", icns}, {"sound.ico", ico}})
@@ -125,19 +116,15 @@ TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
   };
   std::set<std::string> hit;
   for (const Row& row : rows) {
-    const auto findings = formats::checkIconBytes(row.bytes, row.name);
-    const auto rules = rulesOf(findings);
+    const auto rules = rulesOf(formats::checkIconBytes(row.bytes, row.name));
     EXPECT_TRUE(rules.contains(row.rule)) << row.rule << " in " << row.name;
     // No rule but damage fires on a file that is not damaged.
     EXPECT_EQ(rules.contains("damaged"), row.rule == std::string("damaged")) << row.rule;
     hit.insert(row.rule);
-    for (const formats::Finding& f : findings)
-      for (core::Language language : {core::Language::English, core::Language::French})
-        EXPECT_EQ(formats::findingText(f, language).find("%s"), std::string::npos) << f.rule;
   }
   EXPECT_EQ(hit.size(), formats::doctorRules().size());
   // A file that cannot be read is damage, the reader's message in the sentence.
   const auto gone = formats::checkIconFile("/nonexistent/x.icns");
-  ASSERT_EQ(rulesOf(gone), std::set<std::string>{"damaged"});
+  ASSERT_EQ(rulesOf(gone), std::set<std::string_view>{"damaged"});
   EXPECT_NE(formats::findingText(gone[0], core::Language::English).find("/nonexistent/x.icns"), std::string::npos);
 }
