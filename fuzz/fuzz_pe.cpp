@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the executable resource walk and decoder, and to the icon group
-// listing and the reading of each group: every resource it gives must lie within the input, and
+// listing and the reading of one group (picked by the input's length, so that the pictures are
+// not all decoded twice for each input): every resource it gives must lie within the input, and
 // every picture decoded from them must be offered to a slot of the board's colour and mask pairs.
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (group.entries.size() > size / 14) std::abort();  // each entry takes 14 bytes of the input
     const auto found = win::findIconGroup(groups, win::groupLabel(group));
     if (!found || win::groupLabel(groups[*found]) != win::groupLabel(group)) std::abort();
-    checkPictures(win::decodeIconGroup(file, group));
   }
+  if (!groups.empty()) checkPictures(win::decodeIconGroup(file, groups[size % groups.size()]));
   return 0;
 }

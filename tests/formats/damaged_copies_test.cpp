@@ -92,15 +92,26 @@ TEST(DamagedCopies, AreAllReportedAndAddNoPicture) {
   EXPECT_GT(copies, 400);
 }
 
-// Inputs with which the fuzz targets once crashed, hung or misled a reader (fuzz/findings, named for
-// what they hold): each is read again and must be reported.
-TEST(DamagedCopies, FuzzFindingsStayReported) {
-  const fs::path findings = test::dataFile("../../fuzz/findings");
+// Inputs that once crashed, hung or misled a reader (tests/crashers/OUTCOME/, named for what they
+// did), replayed through the open dispatch: each must now be reported damaged, refused as no kind
+// the program reads, or read whole.
+TEST(Crashers, EachHasTheOutcomeOfItsFolder) {
   int replayed = 0;
-  for (const auto& e : fs::directory_iterator(findings)) {
-    const std::string name = e.path().filename().string();
-    ++replayed;
-    EXPECT_FALSE(formats::decodeIconFile(test::readFile(e.path()), name).messages.empty()) << name;
+  for (const auto& folder : fs::directory_iterator(test::dataFile("../crashers"))) {
+    if (!folder.is_directory()) continue;
+    const std::string outcome = folder.path().filename().string();
+    ASSERT_TRUE(outcome == "damaged" || outcome == "refused" || outcome == "read") << outcome;
+    for (const auto& e : fs::directory_iterator(folder.path())) {
+      const std::string name = e.path().filename().string();
+      const core::DecodedFamily family = formats::decodeIconFile(test::readFile(e.path()), name);
+      const bool refused = family.pictures.empty() && family.messages.size() == 1 &&
+                           (family.messages[0].id == core::msg::kUnsupportedFile || family.messages[0].id == core::msg::kFileNotOpened);
+      ++replayed;
+      EXPECT_EQ(family.damaged, outcome == "damaged") << name;
+      EXPECT_EQ(refused, outcome == "refused") << name;
+      if (outcome != "read") EXPECT_FALSE(family.messages.empty()) << name;
+      else EXPECT_TRUE(family.messages.empty() && !family.pictures.empty()) << name;
+    }
   }
-  EXPECT_GT(replayed, 0);
+  EXPECT_GT(replayed, 4);
 }

@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, core::Bytes>> records(core::Bytes icns) {
   return out;
 }
 
-TEST(SmallestFiles, EverySampleAndCorpusPictureUpTo256ReadsBackTheSame) {
+TEST(SmallestFiles, EverySampleAndCorpusPictureReadsBackTheSame) {
   // The pictures the sample files give, and every PNG file of the corpus (skipped without it).
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(test::dataFile("README.md").parent_path()))
@@ -61,7 +61,7 @@ TEST(SmallestFiles, EverySampleAndCorpusPictureUpTo256ReadsBackTheSame) {
   VEXILO_REQUIRE_SHARED();
   for (const auto& entry : fs::recursive_directory_iterator(test::sharedDir() / "corpus")) {
     const auto picture = entry.path().extension() == ".png" ? core::decodePng(test::readFile(entry.path()), true) : std::nullopt;
-    if (picture && picture->width() <= 256 && picture->height() <= 256) pictures += sameBothWays(*picture) ? 1 : (ADD_FAILURE() << entry.path(), 0);
+    if (picture) pictures += sameBothWays(*picture) ? 1 : (ADD_FAILURE() << entry.path(), 0);
   }
   EXPECT_GE(pictures, 340);
 }

@@ -59,7 +59,67 @@ bool pillowAvailable() {
 
 bool icns2pngAvailable() { return std::filesystem::exists("/usr/bin/icns2png") && pillowAvailable(); }
 
+// Pillow's decodes, kept: the corpus references are read by many tests, and starting Python for
+// each of them took most of the suite's time.
+static std::map<std::filesystem::path, std::optional<RgbaImage>>& pillowDecodes() {
+  static std::map<std::filesystem::path, std::optional<RgbaImage>> decodes;
+  return decodes;
+}
+
+void decodeManyWithPillow(const std::vector<std::filesystem::path>& files) {
+  std::vector<std::string> args;
+  for (const auto& f : files)
+    if (!pillowDecodes().contains(f)) args.push_back(f.string());
+  if (args.empty()) return;
+  // Each answer: "<width> <height>\n" and the RGBA bytes, or "- -\n" for a refused file.
+  const auto answer = runPython("out = open(sys.argv[1], 'wb')\n"
+                                "for name in sys.argv[2:]:\n"
+                                "  try:\n"
+                                "    im = Image.open(name); im.load(); im = im.convert('RGBA')\n"
+                                "    out.write(b'%d %d\\n' % im.size + im.tobytes())\n"
+                                "  except Exception:\n"
+                                "    out.write(b'- -\\n')\n",
+                                args);
+  std::size_t at = 0;
+  for (const std::string& name : args) {
+    std::optional<RgbaImage> image;
+    const auto eol = answer ? std::find(answer->begin() + static_cast<std::ptrdiff_t>(at), answer->end(), std::uint8_t{'\n'})
+                            : core::ByteBuffer::const_iterator{};
+    if (answer && eol != answer->end()) {
+      RgbaImage decoded;
+      std::istringstream header(std::string(answer->begin() + static_cast<std::ptrdiff_t>(at), eol));
+      at = static_cast<std::size_t>(eol - answer->begin()) + 1;
+      if (header >> decoded.width >> decoded.height) {
+        const std::size_t bytes = std::size_t(decoded.width) * decoded.height * 4;
+        if (answer->size() - at >= bytes) {
+          decoded.rgba.assign(answer->begin() + static_cast<std::ptrdiff_t>(at), answer->begin() + static_cast<std::ptrdiff_t>(at + bytes));
+          image = std::move(decoded);
+          at += bytes;
+        }
+      }
+    }
+    pillowDecodes()[name] = std::move(image);
+  }
+}
+
 std::optional<RgbaImage> decodeWithPillow(const std::filesystem::path& file) {
+  // A shared file, which no test changes, is decoded with the files of its kind beside it: every
+  // reference decode at once, or those of its folder.
+  const std::filesystem::path references = sharedDir() / "corpus" / "expected";
+  if (!pillowDecodes().contains(file) && file.string().starts_with(sharedDir().string() + "/")) {
+    std::vector<std::filesystem::path> siblings;
+    std::error_code error;
+    const auto add = [&](const std::filesystem::directory_entry& e) {
+      if (e.is_regular_file() && e.path().extension() == file.extension()) siblings.push_back(e.path());
+    };
+    if (file.string().starts_with(references.string() + "/"))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(references, error)) add(e);
+    else
+      for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), error)) add(e);
+    decodeManyWithPillow(siblings);
+  }
+  const auto kept = pillowDecodes().find(file);
+  if (kept != pillowDecodes().end()) return kept->second;
   return pillowDump("im = Image.open(sys.argv[2])\n", {file.string()});
 }
 

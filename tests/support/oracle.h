@@ -24,6 +24,8 @@ struct RgbaImage {
 bool pillowAvailable();
 // Pillow's decode of any picture it reads (converted to RGBA), or nothing when it refuses it.
 std::optional<RgbaImage> decodeWithPillow(const std::filesystem::path& file);
+// Decodes many files in one run of Python, for decodeWithPillow to answer from.
+void decodeManyWithPillow(const std::vector<std::filesystem::path>& files);
 
 // The sizes (widths) Pillow's icns reader offers at scale 1, empty when it refuses the file.
 std::vector<int> pillowIcnsSizes(const std::filesystem::path& file);
