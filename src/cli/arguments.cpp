@@ -98,6 +98,7 @@ constexpr char kGroupError[] = "--group needs a name or number";
 constexpr char kDumpError[] = "--dump needs a folder";
 constexpr char kBatchError[] = "--batch needs a folder";
 constexpr char kReportError[] = "--report needs a file name";
+constexpr char kFixError[] = "--fix needs a file name";
 
 constexpr OptionSpec kOptions[] = {
     {"--help", "-h", false, setFlag<&Arguments::help>},
@@ -107,6 +108,9 @@ constexpr OptionSpec kOptions[] = {
     {"--fill-sizes", {}, false, setFlag<&Arguments::fillSizes>},
     {"--mask", {}, false, setFlag<&Arguments::mask>},
     {"--list", {}, false, setFlag<&Arguments::list>},
+    {"--check", {}, false, setFlag<&Arguments::check>},
+    {"--json", {}, false, setFlag<&Arguments::json>},
+    {"--fix", {}, true, setText<&Arguments::fixPath, kFixError>},
     {"--list-groups", {}, false, setFlag<&Arguments::listGroups>},
     {"--group", {}, true, setText<&Arguments::group, kGroupError>},
     {"--lang", {}, true,
@@ -296,6 +300,10 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
     return std::string("--hicolor and --xcursor-theme go with --name");
   if (parsed.shapingGiven && !parsed.macosShape) return std::string("--fit and --pad go with --macos-shape");
   if (parsed.inputs.empty()) return std::string("no input file");
+  if ((parsed.json || parsed.fixPath) && !parsed.check) return std::string("--json and --fix go with --check");
+  if (parsed.check && (batch || !parsed.outputs.empty() || parsed.list || parsed.dumpDir))
+    return std::string("--check writes no output but --fix's, and does not go with --batch, --list or --dump");
+  if (parsed.fixPath && parsed.inputs.size() != 1) return std::string("--fix mends one input");
   if (!batch && (parsed.jobs || parsed.reportPath)) return std::string("-j and --report go with --batch");
   if (batch && (parsed.list || parsed.dumpDir)) return std::string("--list and --dump do not go with --batch");
   return parsed;
@@ -304,6 +312,7 @@ std::variant<Arguments, std::string> parseArguments(std::span<const std::string>
 std::string usageText() {
   return R"(Usage: vexilo-convert [options] INPUT...
        vexilo-convert --batch OUTDIR [-j N] [--report FILE] [options] INPUT...
+       vexilo-convert --check [--json] [--fix OUT [--force]] INPUT...
 
 Reads every INPUT in turn onto one board, as File > Import does (icns, .ico, .bmp, JPEG, PNG,
 raw icon elements, MacBinary, AppleSingle, AppleDouble, BinHex, resource forks, Windows
@@ -441,6 +450,23 @@ Windows executables and libraries:
                               cursor:NAME that cursor group (without it, every icon image and
                               bitmap is read)
 
+Checking files:
+  --check                     print each INPUT's faults, nothing else: for each, its
+                              severity (damaged, will show wrong, wasteful, advice), what
+                              it means and what mends it; icns elements, masks and table of
+                              contents, .ico and .cur directories, masks, sizes and
+                              hotspots, .ani frames, executables' icon groups, X11 cursors,
+                              and the damage any reader reports
+  --json                      with --check: one JSON object a line for each INPUT, its
+                              "file" and its "findings", each a "rule", a "severity"
+                              (damaged, shows-wrong, wasteful, advice), a "message" and a
+                              "mend"
+  --fix OUT                   with --check and one INPUT: write it again mended to OUT, of
+                              the kind OUT's extension names (else the input's), as
+                              --fill-sizes and --optimize write it; .ico and .cur files of
+                              16, 20, 24, 32, 40, 48, 64 and 256 pixels up to the largest
+                              picture
+
 Other options:
   --force                     replace existing files, the files of an existing .iconset
                               folder and the icons of a --hicolor folder (without it they
@@ -460,7 +486,8 @@ question, with its answer. "--option=VALUE" works too; "--" ends the options.
 
 Exit status: 0 every input read and every file written; 1 an input could not be read or
 its reader reported a problem (the files are still written); 2 wrong usage; 3 an output
-was not written.
+was not written. With --check: 0 nothing found; 1 a file is damaged; 3 the mended file was
+not written; 4 faults found that show wrong, waste room or call for advice.
 )";
 }
 

@@ -20,6 +20,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitInput = 1;   // an input could not be read or its reader complained
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutput = 3;  // every input read, but an output not written
+inline constexpr int kExitFindings = 4;  // --check found faults, none of them damage
 
 struct Output {
   const formats::FileFormat* format;  // a row with an option
@@ -48,6 +49,9 @@ struct Arguments {
   bool noSrgb = false;    // --no-srgb: PNG written without its sRGB chunk
   bool optimize = false;  // --optimize: every PNG file and element written as small as it can be
   bool help = false;
+  bool check = false;  // --check: the doctor's findings for each input, nothing else written
+  bool json = false;   // --json: those findings as one JSON object a line
+  std::optional<std::string> fixPath;  // --fix OUT: the one input written again, mended
   bool listGroups = false;           // the icon groups of each executable input, first of all
   std::optional<std::string> group;  // of an executable input, only this icon group (name or number)
   core::Language language = core::Language::English;

@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/batch.h"
+#include "cli/check.h"
 #include "cli/convert.h"
 #include "codecs/png_codec.h"
 #include "codecs/png_encoder.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   }
   if (arguments.optimize) vexilo::core::setPngEffort(vexilo::core::PngEffort::Smallest);
   if (arguments.noSrgb) vexilo::core::setPngSrgbChunk(false);
+  if (arguments.check) return runCheck(arguments, std::cout, std::cerr);
   if (arguments.batchDir) return runBatch(arguments, std::cerr, stderrIsTerminal());
   return runConversion(arguments, std::cout, std::cerr);
 }

@@ -11,7 +11,7 @@ namespace vexilo::core {
 
 enum class Command {
   // The menu bar.
-  FileMenu, EditMenu, OptionsMenu, HelpMenu,
+  FileMenu, EditMenu, OptionsMenu, ToolsMenu, HelpMenu,
   // File.
   NewFamily, Import, SaveMenu, SaveMacIconMenu, SaveDataFork, SaveResourceFork, SaveBothForks,
   SaveIconset, SaveIconBundle, SaveWebIcons, SaveFamilyAsIco, SaveXcursor, SaveXcursorTheme, SaveCursor, PrinterSetup, Print, ReopenMenu, Reopen1, Reopen2, Reopen3,
@@ -21,6 +21,8 @@ enum class Command {
   // Options.
   LanguageMenu, UseEnglish, UseFrench, IcoSizesMenu, UseBoardIcoSizes, UseWindowsIcoSizes, MacosShapeAllSizes,
   SmallestFiles,
+  // Tools.
+  CheckFile,
   // Help.
   HelpTopics, HelpSearch, HelpIndex, OnlineSupport, About,
   // The pop-up menu of an image: its commands act on that image.
@@ -45,6 +47,7 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::FileMenu, "FileMenu", 6500, 6600},
     {Command::EditMenu, "EditMenu", 6520, 6620},
     {Command::OptionsMenu, "OptionsMenu", 6530, 6630},
+    {Command::ToolsMenu, "ToolsMenu", 7820, 7821},
     {Command::HelpMenu, "HelpMenu", 6540, 6640},
     // File.
     {Command::NewFamily, "NewFamily", 7550, 7551},
@@ -88,6 +91,8 @@ inline constexpr CommandInfo kCommands[] = {
     {Command::UseWindowsIcoSizes, "UseWindowsIcoSizes", 7403, 7406},
     {Command::MacosShapeAllSizes, "MacosShapeAllSizes", 7650, 7651},
     {Command::SmallestFiles, "SmallestFiles", 7730, 7731},
+    // Tools.
+    {Command::CheckFile, "CheckFile", 7822, 7823},
     // Help.
     {Command::HelpTopics, "HelpTopics", 6543, 6643},
     {Command::HelpSearch, "HelpSearch", 6546, 6646},

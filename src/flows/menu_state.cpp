@@ -93,6 +93,8 @@ ItemStates saveImageMenuStates(const MenuInput& in, SlotId popupSlot) {
           {C::SaveSlotAsIco, !large || popupSlot == SlotId::ic256}};
 }
 
+ItemStates toolsMenuStates(bool fileOpened) { return {{C::CheckFile, fileOpened}}; }
+
 ItemStates tabChangeStates(MainTab shown) {
   return {{C::SaveMenu, shown == MainTab::Board}, {C::WipeOut, shown != MainTab::Palettes}};
 }

@@ -44,6 +44,8 @@ ItemStates popupStates(const MenuInput& in, SlotId slot);
 // 48x48 colour pictures and starts from one of them; a large slot has no resource form, and
 // of the large slots only ic256 makes a Windows icon.
 ItemStates saveImageMenuStates(const MenuInput& in, SlotId popupSlot);
+// Tools menu opening: Check File needs a file opened since the program started.
+ItemStates toolsMenuStates(bool fileOpened);
 // The main tab changing to `shown`.
 ItemStates tabChangeStates(MainTab shown);
 

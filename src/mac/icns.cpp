@@ -189,6 +189,24 @@ void readNested(core::DecodedFamily& family, const core::ElementType& type, core
 
 }  // namespace
 
+IcnsRecords listIcnsRecords(core::Bytes range) {
+  IcnsRecords out;
+  std::size_t pos = 0;
+  while (core::inRange(range.size(), pos, kHeaderBytes)) {
+    const core::Bytes code = range.subspan(pos, 4);
+    const std::uint32_t length = core::readBE32(range.data() + pos + 4);
+    if (std::equal(code.begin(), code.end(), "icns")) {
+      pos += kHeaderBytes;
+      continue;
+    }
+    if (length < kHeaderBytes || length - kHeaderBytes > range.size() - pos - kHeaderBytes) break;
+    out.records.push_back({code, range.subspan(pos + kHeaderBytes, length - kHeaderBytes)});
+    pos += length;
+  }
+  out.whole = pos == range.size();
+  return out;
+}
+
 core::DecodedFamily decodeIcns(core::Bytes range) {
   std::vector<std::string> unknown;  // the unknown types, each once, in file order
   core::DecodedFamily family = readElements(range, false, unknown);

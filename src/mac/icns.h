@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/icon_set.h"
@@ -18,6 +19,20 @@ namespace vexilo::mac {
 // pictures of the dark appearance, the template element (sbtp) templates and its bytes.
 // Used for icns files, icns data forks and icns resources.
 core::DecodedFamily decodeIcns(core::Bytes range);
+
+// One element record of an icns family as it lies in the file: its four-byte type and its data.
+struct IcnsRecord {
+  core::Bytes code;
+  core::Bytes data;
+};
+// The records of a family at its top level, in file order, an "icns" header left out (nested
+// families are not opened). `whole` is false when a record's length is below 8 or runs past the
+// end, where the listing stops.
+struct IcnsRecords {
+  std::vector<IcnsRecord> records;
+  bool whole = true;
+};
+IcnsRecords listIcnsRecords(core::Bytes range);
 
 // The board's family: a table of contents ("TOC ") first, then is32+s8mk, il32+l8mk, ih32+h8mk,
 // it32+t8mk for the filled colour slots ic16, ic32, ic48, ic128 (masks from im16, im32, im48; for

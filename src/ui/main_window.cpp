@@ -49,6 +49,7 @@
 #include "imageops/masks.h"
 #include "mac/icns.h"
 #include "mac/palette_swatches.h"
+#include "formats/doctor.h"
 #include "formats/open_command.h"
 #include "formats/save_format.h"
 #include "formats/sized_family.h"
@@ -220,6 +221,11 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand(Command::SmallestFiles, [this] {
     settings_.writeSmallestFiles(!settings_.readSmallestFiles());
     applyPngEffort();
+  });
+  setCommand(Command::CheckFile, [this] {
+    if (lastOpened_.empty()) return;
+    const std::vector<formats::Finding> findings = formats::checkIconFile(lastOpened_);
+    prompter_->showInfo(formats::doctorReport(lastOpened_, findings, language_), formats::doctorReportKind(findings));
   });
   setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
   setCommand(Command::CopyThisPicture, [this] {
@@ -515,6 +521,11 @@ void MainWindow::buildMenus() {
     smallest->setChecked(settings_.readSmallestFiles());
   });
   options->menuAction()->setVisible(false);  // until the texts are applied
+
+  QMenu* tools = topMenu(Command::ToolsMenu);
+  addItem(tools, Command::CheckFile);
+  connect(tools, &QMenu::aboutToShow, this, [this] { applyStates(core::toolsMenuStates(!lastOpened_.empty())); });
+  tools->menuAction()->setVisible(false);
 
   QMenu* helpMenu = topMenu(Command::HelpMenu);
   addItem(helpMenu, Command::HelpTopics)->setShortcut(QKeySequence(Qt::Key_F1));
@@ -867,6 +878,7 @@ void MainWindow::applyLanguage() {
   while (needed() > kClientWidth - 4 && face.pixelSize() > 8) face.setPixelSize(face.pixelSize() - 1);
   tabs->setFont(face);
   action(Command::OptionsMenu)->setVisible(true);
+  action(Command::ToolsMenu)->setVisible(true);
   action(Command::HelpMenu)->setVisible(true);
   refresh();
 }
@@ -942,6 +954,7 @@ void MainWindow::openIconFile(const std::string& path) {
   core::applyFamily(ctx, family);
   history_.commit(board_);
   lastImported_ = path;
+  lastOpened_ = path;
   // Whatever the file gave comes into view, and a picture that fills no slot is said to wait
   // for Create All Sizes; a file that changed nothing and said nothing is said to.
   if (const auto shown = tabShowingChanges(before, board_)) {

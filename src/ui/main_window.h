@@ -212,6 +212,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<core::Prompter> ownPrompter_;
   core::Prompter* prompter_ = nullptr;
   std::string lastImported_;                     // whose name save dialogs propose
+  std::string lastOpened_;                       // the file Tools > Check File checks
   std::unique_ptr<core::Prompter> savePrompter_;  // prompter_ with the save dialogs' defaults
 
   core::Language language_ = core::Language::English;

@@ -201,6 +201,29 @@ core::DecodedFamily decodeIco(core::Bytes file) {
   return family;
 }
 
+IcoDirectory listIcoEntries(core::Bytes file) {
+  IcoDirectory out;
+  core::ByteReader header(file, 2);
+  out.cursor = header.le16() == 2;
+  const std::size_t count = header.le16();
+  if (!header.ok()) return out;
+  core::ByteReader directory(file, kIcoHeaderBytes);
+  for (std::size_t i = 0; i < count && directory.remaining() >= kEntryBytes; ++i) {
+    IcoDirectoryEntry entry;
+    const auto side = [](std::uint8_t b) { return b == 0 ? 256 : int{b}; };
+    entry.width = side(directory.u8());
+    entry.height = side(directory.u8());
+    entry.colours = directory.u8();
+    directory.skip(1);
+    entry.planes = directory.le16();
+    entry.bitCount = directory.le16();
+    const std::uint32_t size = directory.le32();
+    entry.data = core::bytesAt(file, directory.le32(), size).value_or(core::Bytes{});
+    out.entries.push_back(entry);
+  }
+  return out;
+}
+
 bool hasIcoHeader(core::Bytes file) {
   core::ByteReader header(file);
   const std::uint16_t reserved = header.le16();

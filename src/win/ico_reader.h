@@ -8,6 +8,8 @@
 #pragma once
 
 
+#include <vector>
+
 #include "core/bytes.h"
 #include "flows/decoded_family.h"
 
@@ -24,6 +26,24 @@ namespace vexilo::win {
 // entries); the directory's height places the AND mask after the XOR bitmap. A cursor file's
 // entries bring their hotspots to the colour slot.
 core::DecodedFamily decodeIco(core::Bytes file);
+
+// One directory entry of an icon or cursor file as it stands: the sizes it gives (the byte 0
+// read as 256), its colour count, planes and bit count (a cursor's hotspot x and y), and its
+// data, empty when they lie outside the file.
+struct IcoDirectoryEntry {
+  int width = 0;
+  int height = 0;
+  int colours = 0;
+  int planes = 0;
+  int bitCount = 0;
+  core::Bytes data;
+};
+// The directory of an icon file, at most the entries the file holds; `cursor` for type 2.
+struct IcoDirectory {
+  bool cursor = false;
+  std::vector<IcoDirectoryEntry> entries;
+};
+IcoDirectory listIcoEntries(core::Bytes file);
 
 // Whether the file begins as an icon file does: reserved 0, then type 1 (icons) or 2 (cursors).
 bool hasIcoHeader(core::Bytes file);

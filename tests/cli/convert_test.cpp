@@ -8,13 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/file_formats.h"
+#include "formats/json.h"
 #include "mac/icns.h"
 #include "codecs/png_codec.h"
 #include "core/string_table.h"
+#include "support/icns_builder.h"
 #include "support/oracle.h"
 #include "support/pictures.h"
 #include "support/shared_data.h"
@@ -326,4 +329,53 @@ TEST(Cli, OptimizeWritesSmallerFilesOfTheSamePixels) {
   ASSERT_EQ(convert({in, "--no-srgb", "--slot", "ic1024", "--png", out("bare.png")}).status, 0);
   const std::string bare = slurp(out("bare.png")), tagged = slurp(out("plain.png"));
   EXPECT_TRUE(bare.size() + 13 == tagged.size() && bare.find("sRGB") == std::string::npos && tagged.find("sRGB") != std::string::npos);
+}
+
+// --check: each file's findings and the status of the gravest, as text in either language or as
+// JSON lines; --fix writes the file again with nothing graver than advice left, never over a file
+// without --force.
+TEST(Cli, CheckReportsFindingsAndFixMendsThem) {
+  test::TempDir dir;
+  const auto at = [&](const char* name) { return (dir / name).string(); };
+  ASSERT_EQ(convert({test::dataFile("modern.icns").string(), "--fill-sizes", "--icns", at("sound.icns"), "--ico-sizes",
+                     "16,20,24,32,40,48,64,256", "--ico", at("sound.ico"), "--slot", "ic256", "--ico", at("png.ico")}).status, 0);
+  const std::string sound = slurp(at("sound.icns"));
+  test::writeFile(at("cut.icns"), core::ByteBuffer(sound.begin(), sound.begin() + 3000));
+  const core::ByteBuffer raw16(1024, 0x80);
+  test::writeFile(at("bad.icns"), test::icnsFile({test::record("icp4", *core::encodePng(test::pattern(16, 16))),
+                                                  test::record("is32", raw16)}));
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string said;
+  };
+  for (const Row& row : std::vector<Row>{
+           {{"--check", at("sound.icns"), at("sound.ico")}, 0, "sound.ico: no faults found"},
+           {{"--check", at("png.ico")}, 4, "will show wrong: "},
+           {{"--check", "--lang", "fr", at("bad.icns")}, 4, "  s'affichera mal : "},
+           {{"--check", at("png.ico"), at("cut.icns")}, 1, "damaged: "},
+           {{"--check", at("png.ico"), "--fix", at("fixed.ico")}, 4, ""},
+           {{"--check", at("bad.icns"), "--fix", at("fixed.icns")}, 4, ""},
+           {{"--check", at("bad.icns"), "--fix", at("fixed.icns")}, 3, "fixed.icns"},
+           {{"--json", at("png.ico")}, 2, "--json and --fix go with --check"},
+           {{"--check", at("png.ico"), at("bad.icns"), "--fix", at("x.ico")}, 2, "--fix mends one input"},
+           {{"--check", at("png.ico"), "--icns", at("x.icns")}, 2, "--check writes no output"}}) {
+    const Outcome run = convert(row.args);
+    EXPECT_TRUE(run.status == row.status && run.says(row.said)) << row.args[1] << " " << row.status << "\n" << run.out << run.err;
+  }
+  // The mended files hold nothing graver than advice; the JSON lines say so, one per file.
+  const Outcome json = convert({"--check", "--json", at("fixed.ico"), at("fixed.icns"), at("cut.icns")});
+  EXPECT_EQ(json.status, 1);
+  std::istringstream lines(json.out);
+  std::vector<std::string> graver;  // file and severity of each finding graver than advice
+  for (std::string line; std::getline(lines, line);) {
+    const auto object = formats::parseJson(line);
+    ASSERT_TRUE(object && object->find("file") && object->find("findings")) << line;
+    for (const formats::JsonValue& finding : object->find("findings")->items)
+      if (finding.find("severity")->text != "advice")
+        graver.push_back(fs::path(object->find("file")->text).filename().string() + " " + finding.find("severity")->text);
+  }
+  ASSERT_FALSE(graver.empty());
+  EXPECT_EQ(graver.front(), "cut.icns damaged") << json.out;
+  EXPECT_EQ(json.out.find("ico-sizes-missing"), std::string::npos) << "the mended .ico lacks a size";
 }

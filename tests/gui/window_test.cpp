@@ -1044,3 +1044,21 @@ TEST_F(WindowTest, DarkAppearanceHasATabOfItsOwnAndSurvivesASave) {
   w.runCommand(Command::Undo);
   EXPECT_TRUE(w.board().dark() && w.pageDark()->isVisible());
 }
+
+// Tools > Check File, dimmed until a file is opened, then reports that file's faults in a box of
+// their gravity, in the language in use: a file of one PNG entry shows wrong on some systems.
+TEST_F(WindowTest, CheckFileReportsTheFaultsOfTheFileLastOpened) {
+  expectShown(Command::ToolsMenu, {{Command::CheckFile, false}});
+  const std::string path = (dir / "one.ico").string();
+  window->board().offerBitmap(SlotId::ic256, test::pattern(256, 256));
+  test::writeFile(path, *win::writeIcoImage(window->board(), SlotId::ic256));
+  window->switchLanguage(core::Language::French);
+  window->openIconFile(path);
+  prompter.infos.clear();
+  choose(*window, Command::ToolsMenu, Command::CheckFile);
+  ASSERT_EQ(prompter.infos.size(), 1u);
+  EXPECT_EQ(prompter.kinds[0], core::MessageKind::Warning);
+  for (int id : {core::msg::kDoctorShowsWrong, core::msg::kDoctorAllPng, core::msg::kDoctorAllPngMend})
+    EXPECT_NE(prompter.infos[0].find(core::loadLocalString(id, core::Language::French)), std::string::npos) << id;
+  EXPECT_NE(prompter.infos[0].find(path), std::string::npos);
+}
