@@ -93,7 +93,7 @@ void IconSet::drawIntoSlot(SlotId id, const Bitmap& bitmap) {
 
 void IconSet::addToPasteboard(const Bitmap& bitmap) {
   const WidthClass* widthClass = widthClassOf(bitmap.width());
-  if (!widthClass) return;
+  if (!widthClass || !pasteboards_) return;
   const SlotId id = widthClass->pasteboard;
   PasteboardCursor& c = cursors_[pasteboardIndex(id)];
   const SlotSize size = controlSize(id);
@@ -141,7 +141,10 @@ void IconSet::resetPasteboard() {
     cursors_[pasteboardIndex(c.pasteboard)] = PasteboardCursor{2, 2, 0, c.cellStep};
     Slot& pb = slot(c.pasteboard);
     pb.depth = 0;
-    pb.picture = grids[i];
+    if (pasteboards_)
+      pb.picture = grids[i];
+    else
+      pb.picture.reset();
   }
 }
 

@@ -56,6 +56,10 @@ inline constexpr Bgra kCream{240, 251, 255, 255};  // the frame and pasteboard c
 class IconSet {
  public:
   IconSet();  // every slot empty, the pasteboards reset, ic128 selected
+  // A board that keeps no pasteboard pictures, for a program that shows none (its empty grids
+  // alone are most of the memory a one-picture run touches).
+  struct WithoutPasteboards {};
+  explicit IconSet(WithoutPasteboards) : pasteboards_(false) {}
 
   const Slot& slot(SlotId id) const { return slots_[static_cast<std::size_t>(id)]; }
   Slot& slot(SlotId id) { return slots_[static_cast<std::size_t>(id)]; }
@@ -118,7 +122,8 @@ class IconSet {
 
  private:
   std::array<Slot, kSlotCount> slots_;
-  std::array<PasteboardCursor, 4> cursors_;
+  std::array<PasteboardCursor, 4> cursors_{};
+  bool pasteboards_ = true;
   std::array<bool, 3> paletteDrawn_{};
   SlotId selected_ = SlotId::ic128;
   std::shared_ptr<const Bitmap> source_;

@@ -99,7 +99,7 @@ std::variant<core::Bitmap, core::DecodedMessage> thumbnail(const std::string& pa
   if (family.damaged) return core::DecodedMessage{core::msg::kDamagedFile, path, {}};
   // The board sorts the pictures as the window shows them: the deepest of each size, the first
   // frame of a cursor, the default appearance (dark and tinted pictures stay off it).
-  core::IconSet board;
+  core::IconSet board{core::IconSet::WithoutPasteboards{}};
   Silent silent;
   core::CommandContext ctx{board, silent};
   core::applyFamily(ctx, family);
