@@ -61,5 +61,16 @@ int main(int argc, char** argv) {
     }
   });
   window.openIconFile(argv[4]);
+  if (!saved) return 1;
+  // Tools > Check File on the last file opened: an icon made by ImageMagick, which lacks sizes.
+  window.openIconFile((std::filesystem::path(argv[2]).parent_path() / "peer_magick_32bit.ico").string());
+  saved = false;
+  QTimer::singleShot(500, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      saved = save(*box, argv[1], "check.png");
+      box->close();
+    }
+  });
+  window.runCommand(vexilo::core::Command::CheckFile);
   return saved ? 0 : 1;
 }

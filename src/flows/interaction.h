@@ -36,6 +36,8 @@ class Prompter {
   }
   // The information box with one Close button.
   virtual void showInfo(const std::string& text, MessageKind kind = MessageKind::Information) = 0;
+  // A report of many lines (a file's findings): by default the information box.
+  virtual void showReport(const std::string& text, MessageKind kind) { showInfo(text, kind); }
   // The question box; true for Yes.
   virtual bool askYesNo(const std::string& text) = 0;
   // An existing file to open, or nothing on cancel.

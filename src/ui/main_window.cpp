@@ -225,7 +225,7 @@ MainWindow::MainWindow(core::SettingsStore& settingsStore, core::HelpViewer& hel
   setCommand(Command::CheckFile, [this] {
     if (lastOpened_.empty()) return;
     const std::vector<formats::Finding> findings = formats::checkIconFile(lastOpened_);
-    prompter_->showInfo(formats::doctorReport(lastOpened_, findings, language_), formats::doctorReportKind(findings));
+    prompter_->showReport(formats::doctorReport(lastOpened_, findings, language_), formats::doctorReportKind(findings));
   });
   setCommand(Command::ViewPicture, [this] { viewSlot(popupSlot_); });
   setCommand(Command::CopyThisPicture, [this] {

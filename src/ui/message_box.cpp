@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -40,17 +41,17 @@ KindIcon kindIcon(MessageBox::Kind kind) {
   return {QStyle::SP_MessageBoxInformation, "information"};
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x) {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y = 146) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(x, 146, 120, 22);
+  button->setGeometry(x, y, 120, 22);
   return button;
 }
 
 }  // namespace
 
 MessageBox::MessageBox(Kind kind, const std::string& text, core::Language language, std::string helpPath,
-                       core::HelpViewer& help, QWidget* owner)
+                       core::HelpViewer& help, QWidget* owner, Form form)
     : QDialog(owner,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                   Qt::MSWindowsFixedSizeDialogHint),
@@ -60,11 +61,15 @@ MessageBox::MessageBox(Kind kind, const std::string& text, core::Language langua
       help_(help) {
   initResources();
   setWindowTitle(QStringLiteral("Vexilo"));
-  setFixedSize(332, 173);
+  // The report form widens and heightens the panel; the column of help and icon, and the
+  // buttons, keep their places from the right and bottom edges.
+  const bool report = form == Form::Report;
+  const int grow = report ? 268 : 0, rise = report ? 200 : 0;
+  setFixedSize(332 + grow, 173 + rise);
 
   auto* helpButton = new QToolButton(this);
   helpButton->setObjectName(QStringLiteral("Aide"));
-  helpButton->setGeometry(269, 5, 58, 58);
+  helpButton->setGeometry(269 + grow, 5, 58, 58);
   helpButton->setAutoRaise(true);
   helpButton->setIcon(QIcon(QStringLiteral(":/vexilo/about.png")));
   helpButton->setIconSize(QSize(52, 52));
@@ -73,27 +78,35 @@ MessageBox::MessageBox(Kind kind, const std::string& text, core::Language langua
 
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("Panel1"));
-  panel->setGeometry(6, 5, 257, 136);
+  panel->setGeometry(6, 5, 257 + grow, 136 + rise);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
   // Plain text: a path holding "<" or "&" is shown as it is, line feeds break lines. A text too
   // long for the label is clipped by the label, never shortened here. It can be selected and
   // copied (a path, an address no program opened).
-  auto* message = new QLabel(panel);
-  message->setObjectName(QStringLiteral("MessText"));
-  message->setGeometry(9, 10, 240, 116);
-  message->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  message->setTextFormat(Qt::PlainText);
-  message->setAlignment(Qt::AlignCenter);
-  message->setWordWrap(true);
-  message->setText(QString::fromStdString(text));
-  message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  if (report) {
+    auto* lines = new QPlainTextEdit(QString::fromStdString(text), panel);
+    lines->setObjectName(QStringLiteral("MessText"));
+    lines->setGeometry(9, 10, 240 + grow, 116 + rise);
+    lines->setReadOnly(true);
+    lines->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  } else {
+    auto* message = new QLabel(panel);
+    message->setObjectName(QStringLiteral("MessText"));
+    message->setGeometry(9, 10, 240, 116);
+    message->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    message->setTextFormat(Qt::PlainText);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setText(QString::fromStdString(text));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
 
   // In the free column below the help button, so the text keeps its whole panel.
   const KindIcon icon = kindIcon(kind);
   auto* iconLabel = new QLabel(this);
   iconLabel->setObjectName(QStringLiteral("MessIcon"));
-  iconLabel->setGeometry(269, 75, 58, 58);
+  iconLabel->setGeometry(269 + grow, 75, 58, 58);
   iconLabel->setAlignment(Qt::AlignCenter);
   const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
   iconLabel->setPixmap(style()->standardIcon(icon.pixmap, nullptr, this).pixmap(QSize(iconSize, iconSize)));
@@ -101,7 +114,7 @@ MessageBox::MessageBox(Kind kind, const std::string& text, core::Language langua
 
   QPushButton* defaultButton = nullptr;
   if (kind != Kind::Question) {
-    defaultButton = makeButton(this, "MessFermer", localText(core::msg::kCloseButton, language), 208);
+    defaultButton = makeButton(this, "MessFermer", localText(core::msg::kCloseButton, language), 208 + grow, 146 + rise);
     connect(defaultButton, &QPushButton::clicked, this, &QDialog::accept);
   } else {
     defaultButton = makeButton(this, "MessOui", localText(core::msg::kYesButton, language), 80);

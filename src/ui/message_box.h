@@ -16,11 +16,14 @@ class MessageBox : public QDialog {
 
  public:
   enum class Kind { Info, Warning, Error, Question };
+  // A note fits the classic box; a report (a file's findings, line after line) is shown in a
+  // larger box whose text scrolls, laid out alike.
+  enum class Form { Note, Report };
 
   // Texts are looked up now, in the language of language. An empty helpPath makes the help
   // button do nothing.
   MessageBox(Kind kind, const std::string& text, core::Language language, std::string helpPath,
-             core::HelpViewer& help, QWidget* owner = nullptr);
+             core::HelpViewer& help, QWidget* owner = nullptr, Form form = Form::Note);
 
   // Shows the box modally; true exactly when it ended through Yes (only a Question has it).
   bool run();

@@ -105,11 +105,23 @@ QtPrompter::QtPrompter(QWidget* owner, std::function<core::Language()> language,
       helpPath_(std::move(helpPath)),
       help_(help) {}
 
+namespace {
+
+MessageBox::Kind boxKind(core::MessageKind kind) {
+  return kind == core::MessageKind::Error     ? MessageBox::Kind::Error
+         : kind == core::MessageKind::Warning ? MessageBox::Kind::Warning
+                                              : MessageBox::Kind::Info;
+}
+
+}  // namespace
+
 void QtPrompter::showInfo(const std::string& text, core::MessageKind kind) {
-  const MessageBox::Kind boxKind = kind == core::MessageKind::Error     ? MessageBox::Kind::Error
-                                   : kind == core::MessageKind::Warning ? MessageBox::Kind::Warning
-                                                                        : MessageBox::Kind::Info;
-  MessageBox box(boxKind, text, language_(), helpPath_(), help_, owner_);
+  MessageBox box(boxKind(kind), text, language_(), helpPath_(), help_, owner_);
+  box.run();
+}
+
+void QtPrompter::showReport(const std::string& text, core::MessageKind kind) {
+  MessageBox box(boxKind(kind), text, language_(), helpPath_(), help_, owner_, MessageBox::Form::Report);
   box.run();
 }
 

@@ -26,6 +26,7 @@ class QtPrompter final : public core::Prompter {
              std::function<std::string()> helpPath, core::HelpViewer& help);
 
   void showInfo(const std::string& text, core::MessageKind kind = core::MessageKind::Information) override;
+  void showReport(const std::string& text, core::MessageKind kind) override;
   bool askYesNo(const std::string& text) override;
   core::SaveAnswer askSaveChanges(const std::string& text) override;
   std::optional<std::string> askOpenPath(const core::FileDialogRequest& request) override;
