@@ -18,6 +18,8 @@ TEST(Bitmap, EachFormatPacksAndWidensItsPixels) {
   EXPECT_TRUE(b16.pixel(0, 0) == (Bgra{0, 0, 255, 255}) && b16.pixel(1, 0) == (Bgra{0, 255, 0, 255}));
   b16.setPixel(0, 0, {0x18, 0x0C, 0x84, 0});  // red 10000, green 000011, blue 00011
   EXPECT_EQ(b16.data()[0] | b16.data()[1] << 8, 0x8063);
+  // Alpha as grey levels: a picture without alpha is opaque everywhere.
+  EXPECT_EQ(alphaLevels(b16).data(), (std::vector<std::uint8_t>{255, 255}));
 }
 
 TEST(Bitmap, ConversionsTakeTheNearestColourRoundTripAndDrawingClips) {

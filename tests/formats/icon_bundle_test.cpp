@@ -20,7 +20,7 @@ namespace {
 const std::string kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512" viewBox="0 0 512 512">
 <circle cx="256" cy="256" r="200" fill="#d03a2f"/><rect x="96" y="96" width="160" height="96" fill="#2f6fd0" fill-opacity="0.7"/></svg>)";
 
-// Composes icon.json's layers independently (vertical gradients, SVG and PNG layers, solid layer
+// Composes icon.json's layers independently (vertical and automatic gradients, SVG and PNG layers, solid layer
 // fills, opacity, position, hidden, one appearance), and says which pixels lie 2 px inside the
 // superellipse |x|^5+|y|^5 <= 1 of half-width 412/1024: RGBA and that flag for each pixel.
 const char* kReference = R"PY(
@@ -36,7 +36,9 @@ def colour(text):
     return tuple(round(c * 255) for c in (v[:1] * 3 + v[1:] if 'gray' in space else v))
 def paint(f, w, h):
     if 'solid' in f: return Image.new('RGBA', (w, h), colour(f['solid']))
-    a, b = [colour(c) for c in f['linear-gradient']]
+    if 'automatic-gradient' in f:
+        b = colour(f['automatic-gradient']); a = tuple(round(v + (255 - v) * .2) for v in b[:3]) + b[3:]
+    else: a, b = [colour(c) for c in f['linear-gradient']]
     o = f.get('orientation', {'start': {'y': 0}, 'stop': {'y': 1}})
     im = Image.new('RGBA', (w, h))
     for y in range(h):
@@ -82,7 +84,7 @@ fs::path writeBundle(const fs::path& at, const std::string& json) {
 }
 
 const std::string kFlat = R"({
-  "fill" : { "solid" : "srgb:0.10000,0.60000,0.30000,1.00000" },
+  "fill" : { "automatic-gradient" : "srgb:0.10000,0.60000,0.30000,1.00000" },
   "groups" : [ { "layers" : [
     { "image-name" : "mark.svg", "name" : "mark", "blend-mode" : "screen", "glass" : false,
       "position" : { "scale" : 0.5, "translation-in-points" : [ 64, -32 ] } },

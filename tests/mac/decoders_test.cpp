@@ -314,6 +314,7 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
       {"shorter header lengths are not used", withLength(icnsFile({is32}), 1), {"ic16"}, {}},
       {"a header inside is passed over", concat({icnsFile({}), icnsFile({is32})}), {"ic16"}, {}},
       {"no data, no picture", icnsFile({record("icl8", {}), s8mk}), {"im16"}, {}, true},
+      {"an empty 32-bit element", icnsFile({record("ic07", {}), s8mk}), {"im16"}, {}, true},
       {"coded data ending early", icnsFile({record("is32", ByteBuffer{0xFF, 1}), record("ics8", ByteBuffer(256, 1))}), {"ic16"}, {}, true},
       {"a PNG that does not decode", icnsFile({record("ic07", ByteBuffer(core::kPngSignature.begin(), core::kPngSignature.end())), is32}),
        {"ic16"}, {}, true},
