@@ -23,8 +23,11 @@ for folder, file, name in (("thumbnailers", "vexilo.thumbnailer", "vexilo.thumbn
     shutil.copy(os.path.join(source, "packaging", file), os.path.join(share, folder, name))
 subprocess.run(["update-mime-database", share + "/mime"], check=True)
 # The sandbox shows /usr, where the program is installed; the build folder is shown to it too.
+# In a sanitizer build the leak checker, which stops the program to scan it, is off inside the
+# sandbox (its seccomp filter forbids that); the direct runs below still check for leaks.
 with open(work + "/bwrap", "w") as f:
-    f.write(f'#!/bin/sh\nexec /usr/bin/bwrap --ro-bind "{program_dir}" "{program_dir}" "$@"\n')
+    f.write('#!/bin/sh\nexport ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"\n'
+            f'exec /usr/bin/bwrap --ro-bind "{program_dir}" "{program_dir}" "$@"\n')
 os.chmod(work + "/bwrap", 0o755)
 
 
