@@ -40,7 +40,7 @@ namespace {
 using vexilo::core::Language;
 
 constexpr unsigned kSeconds = 2;
-constexpr rlim_t kMemory = rlim_t(256) << 20;
+[[maybe_unused]] constexpr rlim_t kMemory = rlim_t(256) << 20;
 
 // What the alarm's handler needs, made before it can ring.
 char temporary[4096];
