@@ -195,12 +195,12 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   for (std::size_t i = 0; i < core::kSlotCount; ++i) EXPECT_TRUE(w.board().slot(SlotId(i)) == edited.slot(SlotId(i))) << i;
 
   // Every save command: File > Save for the family, the pop-up's Save Image As on the 32x32
-  // image (a resource file always takes ".bin"); each output read by a new window.
+  // image (a resource file always takes ".bin" for the dialog's ".icns"); each output read by a new window.
   const std::vector<std::pair<Command, std::string>> saves = {
       {Command::SaveDataFork, "family.icns"},   {Command::SaveResourceFork, "resource.bin"},
       {Command::SaveBothForks, "both.bin"},     {Command::SaveFamilyAsIco, "family.ico"},
       {Command::SaveCursor, "family.cur"},      {Command::SaveXcursor, "family-cursor"},
-      {Command::SaveSlotAsIcns, "slot32.icns"}, {Command::SaveSlotAsResource, "slot32"},
+      {Command::SaveSlotAsIcns, "slot32.icns"}, {Command::SaveSlotAsResource, "slot32.icns"},
       {Command::SaveCustomIcon, "a&b.bin"},     {Command::SaveSlotAsIco, "slot32.ico"},
       {Command::SaveSlotAsBmp, "slot32.bmp"},   {Command::SaveSlotAsJpeg, "slot32.jpg"}};
   for (std::size_t i = 0; i < saves.size(); ++i) {
@@ -208,7 +208,7 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
     prompter.paths.push_back((dir / name).string());
     choose(w, i < 6 ? Command::FileMenu : Command::SaveImageMenu, item,
            i < 6 ? std::nullopt : std::optional(SlotId::ic32));
-    if (item == Command::SaveSlotAsResource) name += ".bin";
+    if (item == Command::SaveSlotAsResource) name = "slot32.bin";  // never "slot32.icns.bin"
     EXPECT_EQ(w.iconBar()->toolTip(), QString("Saved %1 (%2 bytes)").arg(QString::fromStdString(name),
               QLocale(QLocale::English).toString(qulonglong(std::filesystem::file_size(dir / name)))));
     // Read by a new window: the family's 32 and 48 (turned) pixels, the custom icon's pair, or
@@ -422,34 +422,6 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
   EXPECT_TRUE(window->board().slot(SlotId::ic48).filled() && !window->board().slot(SlotId::ic32).filled());
 }
 
-// Save > macOS Icon Set writes a folder Pillow reads; save dialogs start in the last folder used
-// with the imported file's name; the one-image icns resource file drops the dialog's ".icns";
-// Web Icons writes what vexilo-convert writes.
-TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
-  ui::MainWindow& w = *window;
-  import(w, test::dataFile("peer_png2icns.icns"));
-  prompter.paths.push_back((dir / "family.iconset").string());
-  choose(w, Command::FileMenu, Command::SaveIconset);
-  EXPECT_FALSE(w.history().isModified()) << "the family saved as a folder";
-  EXPECT_EQ(prompter.saveDialogs.back().initialName, "peer_png2icns.iconset");
-  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "family.iconset" / "icon_16x16@2x.png"));
-  prompter.paths.push_back((dir / "one.icns").string());
-  choose(w, Command::SaveImageMenu, Command::SaveSlotAsResource, SlotId::ic32);
-  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
-  EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
-  // Web Icons: the files vexilo-convert writes from the same file.
-  window = open();
-  import(*window, test::dataFile("modern.icns"));
-  prompter.paths.push_back((dir / "web").string());
-  choose(*window, Command::FileMenu, Command::SaveWebIcons);
-  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(test::dataFile("modern.icns").string()) +
-                             " --web " + test::shellQuote((dir / "cli").string()) + " >/dev/null"), 0);
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "web"))
-    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "cli" / entry.path().filename())) << entry.path();
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cli"), {}), 6) << "the favicon, 3 PNG sizes, the touch icon, the manifest";
-}
-
 // Closing a board with changes since its last save asks first: Cancel keeps the window, Discard
 // closes, Save closes once the icns family is written. Saving or undoing back to the saved board
 // leaves nothing to ask; the language is kept as soon as it is chosen.
@@ -537,6 +509,22 @@ TEST_F(WindowTest, LargeSizesDarkAppearanceAndCheckFileOfTheFileLastOpened) {
     EXPECT_EQ(w.slotView(id)->size(), QSize(side, side));
   }
   EXPECT_EQ(w.size(), size);
+  // Save dialogs start in the folder of the file imported, with its name; later ones in the last
+  // folder used. Web Icons writes what vexilo-convert writes from the same file.
+  prompter.paths.push_back((dir / "family.iconset").string());
+  choose(w, Command::FileMenu, Command::SaveIconset);
+  EXPECT_FALSE(w.history().isModified()) << "the family saved as a folder";
+  EXPECT_EQ(prompter.saveDialogs.back().initialName, "modern.iconset");
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "family.iconset" / "icon_16x16@2x.png"));
+  prompter.paths.push_back((dir / "web").string());
+  choose(w, Command::FileMenu, Command::SaveWebIcons);
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
+  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(test::dataFile("modern.icns").string()) +
+                             " --web " + test::shellQuote((dir / "cli").string()) + " >/dev/null"), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "web"))
+    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "cli" / entry.path().filename())) << entry.path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cli"), {}), 6) << "the favicon, 3 PNG sizes, the touch icon, the manifest";
   choose(w, Command::EditMenu, Command::Copy);  // nothing selected on this tab yet: the board's selection
   w.pageLarge()->setCurrentIndex(2);
   choose(w, {}, Command::RotateRight, SlotId::ic1024);
