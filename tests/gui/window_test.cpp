@@ -135,25 +135,6 @@ class WindowTest : public ::testing::Test {
   ui::QtPrompter qt{nullptr, [this] { return lang; }, [this] { return helpPath; }, help};
 };
 
-// Help, About and printing: the window's help commands print to a PDF file and open web
-// addresses through `opener`. Help files named after this program lie beside it (made by the
-// build), so the window finds one per language.
-class HelpTest : public WindowTest {
- protected:
-  void SetUp() override {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((dir / "page.pdf").string()));
-    window = open(nullptr, [this](ui::MainWindow& w) { ui::installHelpCommands(w, help, {opener, &printer}); });
-  }
-  QPrinter printer{QPrinter::HighResolution};
-  std::vector<std::string> urls;
-  bool browserThere = true;
-  ui::UrlOpener opener = [this](const QUrl& url) {
-    urls.push_back(url.toString().toStdString());
-    return browserThere;
-  };
-};
-
 }  // namespace
 
 TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
@@ -666,7 +647,20 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_DIRS")) / "Korvane/Vexilo.conf"));
 }
 
-TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
+// Help, About and printing: the window's help commands print to a PDF file and open web
+// addresses through `opener`. Help files named after this program lie beside it (made by the
+// build), so the window finds one per language.
+TEST_F(WindowTest, HelpItemsAboutBoxAndPrintInBothLanguages) {
+  QPrinter printer{QPrinter::HighResolution};
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString((dir / "page.pdf").string()));
+  std::vector<std::string> urls;
+  bool browserThere = true;
+  const ui::UrlOpener opener = [&](const QUrl& url) {
+    urls.push_back(url.toString().toStdString());
+    return browserThere;
+  };
+  window = open(nullptr, [&](ui::MainWindow& w) { ui::installHelpCommands(w, help, {opener, &printer}); });
   for (const auto& [command, language, lang, file, offset, caption] :
        {std::tuple{Command::UseEnglish, core::Language::English, "en", "gui_testse.qhc", 0, "About Vexilo"},
         std::tuple{Command::UseFrench, core::Language::French, "fr", "gui_testsf.qhc", 10000, "À propos de Vexilo"}}) {
@@ -696,9 +690,8 @@ TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
   // The box is laid out in dialog units: the classic 8-point face's are 6 by 13, and halves
   // round away from 0.
   EXPECT_EQ(ui::fromDialogUnits({155, 133, 80, 14}, {6, 13}), QRect(233, 216, 120, 23));
-}
 
-TEST_F(HelpTest, AboutIsModalCentredOverTheWindowAndKeptOnTheScreen) {
+
   // The window's last position is kept, but not one on the screen's left edge.
   QRect placed;
   for (const QPoint& at : {QPoint(60, 70), QPoint(0, 90)}) {
@@ -718,9 +711,8 @@ TEST_F(HelpTest, AboutIsModalCentredOverTheWindowAndKeptOnTheScreen) {
   EXPECT_EQ(ui::centredOver({10, 10, 357, 241}, {360, 244}, {1024, 768}), QPoint(9, 9));
   EXPECT_EQ(ui::centredOver({900, 700, 342, 450}, {360, 244}, {1024, 768}), QPoint(664, 524));
   EXPECT_EQ(ui::centredOver({0, -50, 300, 300}, {2000, 1000}, {1024, 768}), QPoint(0, 0));
-}
 
-TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter) {
+
   for (const auto& [page, scale] : {std::pair{4800, 12}, {742, 1}, {741, 0}, {300, 0}})
     EXPECT_EQ(ui::printScale(page, 342), scale) << page;
   core::Bitmap red(128, 128, core::PixelFormat::Bits32);
@@ -736,11 +728,11 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
     static_cast<QDialog&>(box).reject();
   });
   window->action(Command::PrinterSetup)->trigger();
-  // A printer that cannot take the job says so.
+  // A printer that cannot take the job says so, in the language chosen last.
   printer.setOutputFileName(QString::fromStdString((dir / "no/such/page.pdf").string()));
   prompter.infos.clear();
   window->action(Command::Print)->trigger();
-  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, core::Language::English)});
+  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, core::Language::French)});
   if (!test::inCi() && test::runCommand("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";  // in CI the run below fails
   ASSERT_EQ(test::runCommand("pdftoppm -r 100 -png " + test::shellQuote((dir / "page.pdf").string()) + " " +
@@ -756,6 +748,7 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
                                            QPointF(at) * ui::printScale(printable.width(), 342)) *
                                           (100.0 / printer.resolution())).toPoint());
   EXPECT_TRUE(printed.red() > 200 && printed.green() < 60 && printed.blue() < 60) << printed.name().toStdString();
+
 }
 
 TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
