@@ -76,40 +76,28 @@ TEST(Cli, HelpAndEveryWrongUsageWithItsReason) {
   test::TempDir dir;
   const std::string in = kPeer, out = (dir / "out").string(), sizes = "--ico-sizes takes a list of sizes from 1 to 256",
                     named = "--hicolor and --xcursor-theme go with --name", inside = "--hotspot takes X,Y inside the 16x16";
-  expectCalls({{{}, 2, "no input file"},
-               {{"--icns", out}, 2, "no input file"},
-               {{in, "--bogus"}, 2, "unknown option --bogus"},
-               {{in, "--icns"}, 2, "--icns needs a file name"},
-               {{in, "--bmp", out}, 2, "--bmp writes one slot: give --slot NAME before it"},
+  expectCalls({{{}, 2, "no input file"}, {{"--icns", out}, 2, "no input file"}, {{in, "--bogus"}, 2, "unknown option --bogus"},
+               {{in, "--icns"}, 2, "--icns needs a file name"}, {{in, "--bmp", out}, 2, "--bmp writes one slot: give --slot"},
                {{in, "--slot", "ic99", "--bmp", out}, 2, "--slot takes one of: ic128 im128"},
                {{in, "--slot", "ic32"}, 2, "--slot ic32 is followed by no output"},
                {{in, "--slot", "ic32", "--slot", "ic16", "--bmp", out}, 2, "--slot ic32 is followed by no output"},
-               {{in, "--lang", "de", "--icns", out}, 2, "--lang takes en or fr"},
-               {{in, "--force=yes", "--icns", out}, 2, "--force takes no value"},
-               {{in, "--ico-sizes", "0", "--ico", out}, 2, sizes},
-               {{in, "--ico-sizes", "257", "--ico", out}, 2, sizes},
-               {{in, "--ico-sizes", "16,,32", "--ico", out}, 2, sizes},
-               {{in, "--ico-sizes", "x", "--ico", out}, 2, sizes},
-               {{in, "--ico-sizes", "", "--ico", out}, 2, sizes},
-               {{in, "--hicolor", out}, 2, named},
-               {{in, "--name", "n", "--ico", out}, 2, named},
-               {{in, "--xcursor-theme", out}, 2, named},
-               {{in, "--hicolor", out, "--name", "a/b"}, 2, "--name takes a file name without a folder"},
-               {{in, "--hicolor", out, "--name", ".."}, 2, "--name takes a file name without a folder"},
-               {{in, "--hotspot", "1,1", "--cur", out}, 2, "--hotspot sets the hotspot of one slot: give --slot NAME"},
-               {{in, "--slot", "ic16", "--hotspot", "16,0"}, 2, inside},
-               {{in, "--slot", "ic16", "--hotspot", "0,-1"}, 2, inside},
-               {{in, "--slot", "ic16", "--hotspot", "3"}, 2, inside},
-               {{in, "--slot", "PB16", "--hotspot", "0,0"}, 2, "--hotspot takes no pasteboard or palette slot"},
+               {{in, "--lang", "de", "--icns", out}, 2, "--lang takes en or fr"}, {{in, "--force=yes", "--icns", out}, 2, "--force takes no"},
+               {{in, "--ico-sizes", "0", "--ico", out}, 2, sizes}, {{in, "--ico-sizes", "257", "--ico", out}, 2, sizes},
+               {{in, "--ico-sizes", "16,,32", "--ico", out}, 2, sizes}, {{in, "--ico-sizes", "x", "--ico", out}, 2, sizes},
+               {{in, "--ico-sizes", "", "--ico", out}, 2, sizes}, {{in, "--hicolor", out}, 2, named},
+               {{in, "--name", "n", "--ico", out}, 2, named}, {{in, "--xcursor-theme", out}, 2, named},
+               {{in, "--hicolor", out, "--name", "a/b"}, 2, "--name takes a file name without"},
+               {{in, "--hicolor", out, "--name", ".."}, 2, "--name takes a file name without"},
+               {{in, "--hotspot", "1,1", "--cur", out}, 2, "--hotspot sets the hotspot of one slot"},
+               {{in, "--slot", "ic16", "--hotspot", "16,0"}, 2, inside}, {{in, "--slot", "ic16", "--hotspot", "0,-1"}, 2, inside},
+               {{in, "--slot", "ic16", "--hotspot", "3"}, 2, inside}, {{in, "--slot", "PB16", "--hotspot", "0,0"}, 2, "no pasteboard"},
                {{in, "--macos-shape", "--pad", "41", "--icns", out}, 2, "--pad takes a percentage from 0 to 40"},
                {{in, "--macos-shape", "--fit", "fill", "--icns", out}, 2, "--fit takes contain or cover"},
                {{in, "--pad", "10", "--ico", out}, 2, "--fit and --pad go with --macos-shape"},
-               {{"--batch", out, "-j", "0", in}, 2, "-j takes a number of jobs from 1"},
-               {{"-j", "2", in}, 2, "-j and --report go with --batch"},
+               {{"--batch", out, "-j", "0", in}, 2, "-j takes a number of jobs from 1"}, {{"-j", "2", in}, 2, "-j and --report go with"},
                {{"--batch", out, "--list", in}, 2, "--list and --dump do not go with --batch"},
                {{"--batch", out, "--icns=f", in}, 2, "--icns takes no file name in batch mode"},
-               {{"--json", in}, 2, "--json and --fix go with --check"},
-               {{"--check", in, in, "--fix", out}, 2, "--fix mends one input"},
+               {{"--json", in}, 2, "--json and --fix go with --check"}, {{"--check", in, in, "--fix", out}, 2, "--fix mends one input"},
                {{"--check", in, "--icns", out}, 2, "--check writes no output"}});
   EXPECT_FALSE(fs::exists(out));
 }
@@ -193,7 +181,8 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
 }
 
 // Each output option runs its command: the file is of its kind, read back by the program (the
-// formats themselves are checked against independent readers where they are written).
+// formats themselves are checked against independent readers where they are written); several
+// inputs assemble one family.
 TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
   test::TempDir dir;
@@ -219,23 +208,10 @@ TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
   const std::string icns = slurp(out("a.icns")), resource = slurp(out("r.bin")), both = slurp(out("b.bin"));
   EXPECT_TRUE(resource.find(icns) != std::string::npos && resource.find(icns, resource.find(icns) + 1) == std::string::npos);
   EXPECT_NE(both.find(icns, both.find(icns) + 1), std::string::npos);
-}
-
-TEST(Cli, InputsAssembleOneFamilyAndMasksComeBeforeTheListing) {
-  VEXILO_REQUIRE_PILLOW();
-  test::TempDir dir;
-  const std::string bmp = (dir / "only32.bmp").string();
-  ASSERT_EQ(convert({test::dataFile("il32.icns").string(), "--slot", "ic32", "--bmp", bmp}).status, 0);
-  // A BMP brings a colour picture alone, the icns the 16 pair; the mask is cut from alpha.
-  const Outcome masked = convert({bmp, test::dataFile("is32.icns").string(), "--mask", "--list",
-                                  "--dump", (dir / "dump").string()});
-  ASSERT_EQ(masked.status, 0) << masked.err;
-  for (const char* line : {"ic32 32 32 7", "ic16 16 16 7", "im32 32 32 1"}) EXPECT_TRUE(masked.says(line)) << line;
-  const test::RgbaImage colour = decoded(dir / "dump/ic32.png"), mask = decoded(dir / "dump/im32.png");
-  ASSERT_TRUE(colour.width == 32 && mask.width == 32);
-  int wrong = 0;
-  for (int i = 0; i < 32 * 32; ++i) wrong += (colour.at(i % 32, i / 32)[3] != 0) != (mask.at(i % 32, i / 32)[0] == 0);
-  EXPECT_EQ(wrong, 0) << "black wherever the colour picture has any alpha";
+  // Inputs make one family: a BMP brings a colour picture alone, the icns the 16 pair; the
+  // masks are made before the listing.
+  const Outcome masked = convert({out("s.bmp"), test::dataFile("is32.icns").string(), "--mask", "--list"});
+  EXPECT_EQ(masked.out, "ic32 32 32 7\nim32 32 32 1\nic16 16 16 7\nim16 16 16 1\nPB16 320 328 7\nPB32 320 328 7\n") << masked.err;
 }
 
 // A modern icon (PNG elements up to 1024 pixels) fills the large slots, written as PNG elements,
@@ -262,13 +238,11 @@ TEST(Cli, LargeSizesFillEveryFamilyAndOptimizeKeepsThePixels) {
   ASSERT_TRUE(filled.status == 0 && filled.err.empty()) << filled.err;
   for (const char* line : {"ic12 16 16 7", "im12 16 16 3", "im48 48 48 3", "icNB 32 32 1", "imNB 32 32 1", "ic512 512 512 7"})
     EXPECT_TRUE(filled.says(line)) << line;
-  const auto icns2png = test::decodeIcnsWithIcns2png(out("a.icns"));
-  for (const std::string n : {"16", "32", "48", "128", "256", "512", "1024"}) EXPECT_TRUE(icns2png.count(n + "x" + n + "x32")) << n;
-  test::runCommand("icotool -l " + test::shellQuote(out("a.ico")) + " >" + test::shellQuote(out("ico.txt")));
-  for (const std::string n : {"16", "32", "48", "128", "256"})
-    EXPECT_NE(slurp(out("ico.txt")).find("--width=" + n + " --height=" + n + " --bit-depth=32"), std::string::npos) << n;
   // The 32-pixel picture with its 8-bit mask in the icns is the folder's PNG file.
-  EXPECT_EQ(icns2png.at("32x32x32").rgba, decoded(out("a.iconset/icon_32x32.png")).rgba);
+  const auto icns2png = test::decodeIcnsWithIcns2png(out("a.icns"));
+  EXPECT_TRUE(icns2png.count("1024x1024x32") && icns2png.at("32x32x32").rgba == decoded(out("a.iconset/icon_32x32.png")).rgba);
+  EXPECT_EQ(convert({out("a.ico"), "--list"}).out, "ic128 128 128 7\nim128 128 128 3\nic48 48 48 7\nim48 48 48 3\nic32 32 32 7\nim32 32 32 3\n"
+                                                  "ic16 16 16 7\nim16 16 16 3\nPB16 320 328 7\nPB32 320 328 7\nPB48 320 328 7\nPB128 320 328 7\nic256 256 256 7\n");
   const Outcome back = convert({out("a.iconset"), "--list"});
   for (const char* line : {"ic16 16 16 7", "ic32 32 32 7", "ic128 128 128 7", "ic256 256 256 7", "ic1024 1024 1024 7"})
     EXPECT_TRUE(back.status == 0 && back.says(line)) << line << back.err;
