@@ -35,9 +35,9 @@ int andMaskDisagreements(const std::string& ico, std::size_t entry) {
 
 }  // namespace
 
-// The sizes asked, in order, each entry's AND mask set where alpha is 0 (a row of 33 pixels
-// takes 8 bytes); a size that would be enlarged writes nothing.
-TEST(CliSizes, IcoSizesHoldExactlyTheSizesAskedAndNothingWhenOneCannotBeMade) {
+// The .ico sizes asked, in order, each entry's AND mask set where alpha is 0 (a row of 33 pixels
+// takes 8 bytes); a size that would be enlarged writes nothing; the folders of an icon theme.
+TEST(CliSizes, IcoSizesAndIconThemeFoldersHoldTheSizesAskedAndNothingWhenOneCannotBeMade) {
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
   test::TempDir dir;
   const std::string svg = (dir / "logo.svg").string(), ico = (dir / "logo.ico").string();
@@ -59,6 +59,32 @@ TEST(CliSizes, IcoSizesHoldExactlyTheSizesAskedAndNothingWhenOneCannotBeMade) {
   const test::Outcome big = test::convert({png, "--ico-sizes", "16,64", "--ico", small});
   EXPECT_TRUE(big.status == 3 && big.err.find("64") != std::string::npos && !fs::exists(small)) << big.err;
   EXPECT_EQ(test::convert({png, "--ico-sizes", "16,24,48", "--ico", small}).status, 0);
+
+  // An icon theme folder: every size in the folder its name says, and the source drawing.
+  const std::string icons = (dir / "icons").string(), other = (dir / "other").string();
+  ASSERT_EQ(test::convert({svg, "--hicolor", icons, "--name", "logo"}).status, 0);
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(icons))
+    if (entry.is_regular_file()) found.push_back(fs::relative(entry.path(), icons).string());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"1024x1024/apps/logo.png", "128x128/apps/logo.png", "16x16/apps/logo.png",
+                                             "22x22/apps/logo.png", "24x24/apps/logo.png", "256x256/apps/logo.png",
+                                             "32x32/apps/logo.png", "48x48/apps/logo.png", "512x512/apps/logo.png",
+                                             "64x64/apps/logo.png", "scalable/apps/logo.svg"}));
+  for (const std::string& name : found) {  // a PNG file's width and height: big-endian at bytes 16 and 20
+    const core::ByteBuffer file = test::readFile(fs::path(icons) / name);
+    const auto side = static_cast<std::uint32_t>(std::atoi(name.c_str()));
+    EXPECT_TRUE(!name.ends_with(".png") || (file.size() > 24 && core::readBE32(&file[16]) == side && core::readBE32(&file[20]) == side)) << name;
+  }
+  EXPECT_EQ(slurp(fs::path(icons) / "scalable/apps/logo.svg"), kDrawing);
+  // Existing files stay without --force; a PNG source makes no scalable icon and nothing larger.
+  const auto before = fs::last_write_time(fs::path(icons) / "16x16/apps/logo.png");
+  EXPECT_EQ(test::convert({svg, "--hicolor", icons, "--name", "logo"}).status, 3);
+  EXPECT_EQ(fs::last_write_time(fs::path(icons) / "16x16/apps/logo.png"), before);
+  EXPECT_EQ(test::convert({svg, "--hicolor", icons, "--name", "logo", "--force"}).status, 0);
+  ASSERT_EQ(test::convert({png, "--hicolor", other, "--name", "x"}).status, 0);
+  EXPECT_TRUE(fs::exists(fs::path(other) / "48x48/apps/x.png") && fs::exists(fs::path(other) / "22x22/apps/x.png"));
+  EXPECT_FALSE(fs::exists(fs::path(other) / "64x64") || fs::exists(fs::path(other) / "scalable"));
 }
 
 // A cursor icotool made, its hotspots read and written back, one set by --hotspot and one scaled
@@ -82,39 +108,6 @@ TEST(CliSizes, CursorsKeepTheirHotspots) {
                           "10 --hotspot-y=11\n");
   // An empty slot: nothing written.
   EXPECT_EQ(test::convert({in, "--slot", "ic48", "--hotspot", "0,0"}).status, 3);
-}
-
-TEST(CliSizes, HicolorTreeHasEverySizeItsFolderSaysAndTheSourceDrawing) {
-  test::TempDir dir;
-  const std::string svg = (dir / "logo.svg").string(), icons = (dir / "icons").string();
-  std::ofstream(svg) << kDrawing;
-  ASSERT_EQ(test::convert({svg, "--hicolor", icons, "--name", "logo"}).status, 0);
-  std::vector<std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(icons))
-    if (entry.is_regular_file()) found.push_back(fs::relative(entry.path(), icons).string());
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"1024x1024/apps/logo.png", "128x128/apps/logo.png", "16x16/apps/logo.png",
-                                             "22x22/apps/logo.png", "24x24/apps/logo.png", "256x256/apps/logo.png",
-                                             "32x32/apps/logo.png", "48x48/apps/logo.png", "512x512/apps/logo.png",
-                                             "64x64/apps/logo.png", "scalable/apps/logo.svg"}));
-  for (const std::string& name : found) {
-    // A PNG file's width and height: big-endian at bytes 16 and 20.
-    const std::string png = slurp(fs::path(icons) / name), side = name.substr(0, name.find('x'));
-    const auto be = [&png](std::size_t at) { return std::to_string(__builtin_bswap32(le32(png, at))); };
-    EXPECT_TRUE(!name.ends_with(".png") || (png.size() > 24 && be(16) == side && be(20) == side)) << name;
-  }
-  EXPECT_EQ(slurp(fs::path(icons) / "scalable/apps/logo.svg"), kDrawing);
-
-  // Existing files stay without --force; a PNG source makes no scalable icon and nothing larger.
-  const auto before = fs::last_write_time(fs::path(icons) / "16x16/apps/logo.png");
-  EXPECT_EQ(test::convert({svg, "--hicolor", icons, "--name", "logo"}).status, 3);
-  EXPECT_EQ(fs::last_write_time(fs::path(icons) / "16x16/apps/logo.png"), before);
-  EXPECT_EQ(test::convert({svg, "--hicolor", icons, "--name", "logo", "--force"}).status, 0);
-  const std::string png = (dir / "in.png").string(), other = (dir / "other").string();
-  ASSERT_EQ(test::convert({svg, "--slot", "ic128", "--png", png}).status, 0);
-  ASSERT_EQ(test::convert({png, "--hicolor", other, "--name", "x"}).status, 0);
-  EXPECT_TRUE(fs::exists(fs::path(other) / "128x128/apps/x.png") && fs::exists(fs::path(other) / "22x22/apps/x.png"));
-  EXPECT_FALSE(fs::exists(fs::path(other) / "256x256") || fs::exists(fs::path(other) / "scalable"));
 }
 
 // The macOS app-icon shape on the outputs it applies to, and menu-bar template images.

@@ -31,9 +31,11 @@ core::Bgra grey(int v, int a = 255) { return {std::uint8_t(v), std::uint8_t(v), 
 // Bands of rows: noise (no filter wins), a horizontal ramp (Sub), a copy of the row above (Up)
 // and a diagonal gradient (Paeth); alpha varied or all 255.
 core::Bitmap banded(int w, int h, bool alpha) {
-  return drawn(w, h, [alpha](int x, int y) {
+  std::uint32_t seed = 12345;
+  return drawn(w, h, [&seed, alpha](int x, int y) {
+    seed = seed * 1103515245 + 12345;
     const auto band = static_cast<std::uint8_t>(y / 4 % 4);
-    const std::uint8_t v = band == 0 ? noise(x, y) : band == 1 ? std::uint8_t(x * 3) : band == 2 ? std::uint8_t(7 * (y / 4)) : std::uint8_t(x + 2 * y);
+    const std::uint8_t v = band == 0 ? static_cast<std::uint8_t>(seed >> 16) : band == 1 ? std::uint8_t(x * 3) : band == 2 ? std::uint8_t(7 * (y / 4)) : std::uint8_t(x + 2 * y);
     return core::Bgra{v, std::uint8_t(v ^ band), std::uint8_t(255 - v), alpha ? std::uint8_t(v + x) : std::uint8_t(255)};
   });
 }
