@@ -105,8 +105,8 @@ TEST(Cli, HelpAndEveryWrongUsageWithItsReason) {
 // Inputs that give nothing, each with its reason, exit 1 with the outputs still written:
 // missing; of no format (a text; random bytes named as an icon file); a PNG claiming 30000 x
 // 30000 pixels; a pipe, refused at once (opening it waits for a writer). Then refusals of one
-// input each.
-TEST(Cli, ReadingProblemsExitOneWithTheOutputsWritten) {
+// input each, and the other appearances of an icon.
+TEST(Cli, ReadingProblemsExitOneWithTheOutputsWrittenAndAppearances) {
   test::TempDir dir;
   const auto at = [&](const char* name) { return (dir / name).string(); };
   const std::string missing = at("gone.icns"), text = at("notes.txt"), noise = at("x.ico"), huge = at("huge.png"),
@@ -136,6 +136,19 @@ TEST(Cli, ReadingProblemsExitOneWithTheOutputsWritten) {
                {{"--lang", "fr", test::dataFile("lone_ICON.icns").string()}, 1, "Ressource ICON inconnue."},
                {{at("plain.icns"), "--appearance=dark", "--icns", at("n.icns")}, 1, printed(7633, "")}});
   EXPECT_FALSE(fs::exists(at("n.icns")));
+
+  // With a dark family, --appearance dark writes it as the main one, and tinted the grey of each
+  // colour: Rec. 709 luminance, 0.2126 * 50 + 0.7152 * 100 + 0.0722 * 200 = 97.09.
+  board.editDark().offerBitmap(core::SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {10, 20, 30, 255}));
+  test::writeFile(at("dark.icns"), mac::writeIcnsFamily(board));
+  ASSERT_EQ(convert({at("dark.icns"), "--appearance", "dark", "--slot", "ic32", "--png", at("d.png"), "--icns", at("d.icns")}).status, 0);
+  ASSERT_EQ(convert({at("dark.icns"), "--appearance", "tinted", "--slot", "ic32", "--png", at("t.png")}).status, 0);
+  EXPECT_TRUE(slurp(at("d.icns")).find("\xFD\xD9\x2F\xA8") == std::string::npos) << "the dark family written as the main one";
+  VEXILO_REQUIRE_PILLOW();
+  for (const auto& [name, rgb] : {std::pair{"d.png", std::vector<int>{30, 20, 10, 255}}, {"t.png", {97, 97, 97, 255}}}) {
+    const test::RgbaImage shown = decoded(at(name));
+    EXPECT_TRUE(shown.width == 32 && std::vector<int>(shown.at(3, 30), shown.at(3, 30) + 4) == rgb) << name;
+  }
 }
 
 TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
@@ -143,15 +156,11 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
   const std::string ico = (dir / "kept.ico").string(), board = (dir / "dump/board.txt").string();
   fs::create_directory(dir / "dump");
   for (const std::string& path : {ico, board}) test::writeFile(path, core::ByteBuffer{'o', 'l', 'd'});
-  for (const core::Language lang : {core::Language::English, core::Language::French}) {
-    const bool french = lang == core::Language::French;
-    const Outcome run = convert({kPeer, "--lang", french ? "fr" : "en", "--ico", ico, "--dump", (dir / "dump").string()});
-    EXPECT_EQ(run.status, 3);
-    EXPECT_TRUE(slurp(ico) == "old" && slurp(board) == "old");
-    for (const std::string& path : {ico, board})
-      EXPECT_TRUE(run.says(printed(1051, path, lang) + (french ? " Non" : " No"))) << run.err;
-    EXPECT_TRUE(fs::exists(dir / "dump/ic32.png")) << "new dump files are written";
-  }
+  // The question answered in the language asked (in English: the .iconset of the large sizes test).
+  const Outcome kept = convert({kPeer, "--lang", "fr", "--ico", ico, "--dump", (dir / "dump").string()});
+  EXPECT_TRUE(kept.status == 3 && slurp(ico) == "old" && slurp(board) == "old");
+  for (const std::string& path : {ico, board}) EXPECT_TRUE(kept.says(printed(1051, path, core::Language::French) + " Non")) << kept.err;
+  EXPECT_TRUE(fs::exists(dir / "dump/ic32.png")) << "new dump files are written";
   const Outcome forced = convert({kPeer, "--force", "--ico", ico, "--dump", (dir / "dump").string()});
   EXPECT_TRUE(forced.status == 0 && forced.err.empty()) << forced.err;
   EXPECT_EQ(slurp(ico).substr(0, 4), std::string("\0\0\1\0", 4));
@@ -273,24 +282,6 @@ TEST(Cli, ListGroupsAndReadOneGroup) {
            {{cursors, "--group", "cursor:7", "--list"}, "ic48 48 48 7\nim48 48 48 3\nPB48 320 328 7\n"}})
     EXPECT_EQ(convert(args).out, listed) << args[1];
   expectCalls({{{exe->string(), "--group=9", "--list"}, 1, "no icon group 9"}});
-}
-
-TEST(Cli, AppearanceDarkWritesTheDarkFamilyAndTintedTheGreyOfEachColour) {
-  VEXILO_REQUIRE_PILLOW();
-  test::TempDir dir;
-  const auto out = [&](const char* name) { return (dir / name).string(); };
-  core::IconSet board;
-  board.offerBitmap(core::SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {200, 100, 50, 255}));
-  board.editDark().offerBitmap(core::SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {10, 20, 30, 255}));
-  test::writeFile(out("dark.icns"), mac::writeIcnsFamily(board));
-  ASSERT_EQ(convert({out("dark.icns"), "--appearance", "dark", "--slot", "ic32", "--png", out("d.png"), "--icns", out("d.icns")}).status, 0);
-  EXPECT_TRUE(slurp(out("d.icns")).find("\xFD\xD9\x2F\xA8") == std::string::npos) << "the dark family written as the main one";
-  // Rec. 709 luminance of the default colour: 0.2126 * 50 + 0.7152 * 100 + 0.0722 * 200 = 97.09.
-  ASSERT_EQ(convert({out("dark.icns"), "--appearance", "tinted", "--slot", "ic32", "--png", out("t.png")}).status, 0);
-  for (const auto& [name, rgb] : {std::pair{"d.png", std::vector<int>{30, 20, 10, 255}}, {"t.png", {97, 97, 97, 255}}}) {
-    const test::RgbaImage shown = decoded(out(name));
-    EXPECT_TRUE(shown.width == 32 && std::vector<int>(shown.at(3, 30), shown.at(3, 30) + 4) == rgb) << name;
-  }
 }
 
 // --check: each file's findings and the status of the gravest, as text in either language or as
