@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/string_table.h"
+#include "flows/commands.h"
 #include "flows/menu_state.h"
 
 using namespace vexilo::core;
@@ -143,4 +145,21 @@ TEST(MenuState, CustomIconAndTabChanges) {
   EXPECT_EQ(asMap(tabChangeStates(B)), asMap(Expected{{SaveMenu, WipeOut}, {}}));
   EXPECT_EQ(asMap(tabChangeStates(P)), asMap(Expected{{WipeOut}, {SaveMenu}}));
   EXPECT_EQ(asMap(tabChangeStates(L)), asMap(Expected{{}, {SaveMenu, WipeOut}}));
+}
+
+// Each command's caption and hint are texts of the table, none shown by two commands (the
+// pop-up's items are the Edit menu's own). The recent files' items take file names.
+TEST(Commands, CaptionsAndHintsAreTextsOfTheTableNoneTwice) {
+  std::map<std::string, std::string_view> commandOf;  // by caption or hint
+  for (const CommandInfo& c : kCommands) {
+    if (c.name.starts_with("Reopen") && c.caption == 0) continue;
+    const std::string_view key = c.name.starts_with("Popup") ? c.name.substr(5) : c.name;
+    for (const int id : {c.caption, c.hint}) {
+      if (id == 0 && id == c.hint) continue;
+      const std::string text = loadLocalString(id, Language::French);
+      EXPECT_FALSE(text.empty()) << c.name << " " << id;
+      const auto [at, isNew] = commandOf.emplace(text, key);
+      EXPECT_TRUE(isNew || at->second == key) << c.name << " shows " << text << " as " << at->second << " does";
+    }
+  }
 }

@@ -79,6 +79,26 @@ TEST(OpenCommand, DesktopEntryImportFilterAndManualNameEveryFileKind) {
   }
 }
 
+// Every save dialog has a title; its filter offers the extension and the pattern it proposes, then
+// every file; in both languages.
+TEST(OpenCommand, EverySaveDialogOffersTheExtensionAndPatternItProposes) {
+  int dialogs = 0;
+  for (const formats::FileFormat& f : formats::fileFormats())
+    for (const formats::Encoder* e : {&f.family, &f.slot}) {
+      if (!*e || e->dialog[0] == 0) continue;
+      ++dialogs;
+      for (core::Language language : {core::Language::English, core::Language::French}) {
+        const auto text = [&](int id) { return core::loadLocalString(id, language); };
+        const std::string filter = text(e->dialog[1]);
+        EXPECT_TRUE(!text(e->dialog[0]).empty() && filter.ends_with("|*.*")) << f.name;
+        const std::string extension = e->dialog[2] ? "|*." + text(e->dialog[2]) : "|", pattern = e->dialog[3] ? "|" + text(e->dialog[3]) + "|" : "|";
+        EXPECT_TRUE(filter.find(extension + "|") != std::string::npos || filter.find(extension + ";") != std::string::npos) << f.name;
+        EXPECT_NE(filter.find(pattern), std::string::npos) << f.name;
+      }
+    }
+  EXPECT_EQ(dialogs, 17);
+}
+
 class OpenFiles : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const core::ByteBuffer& bytes) {
