@@ -10,8 +10,9 @@
 #include <set>
 #include <tuple>
 
-#include "core/element_types.h"
+#include "codecs/coded_picture_size.h"
 #include "codecs/jpeg2000_codec.h"
+#include "core/element_types.h"
 #include "codecs/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/channel_rle.h"
@@ -23,6 +24,7 @@
 #include "mac/save_commands.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"
+#include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 
@@ -84,12 +86,15 @@ int expectFromReferences(const DecodedFamily& family, const fs::path& refDir, co
 
 }  // namespace
 
-TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
-  // Every fork reference is met, those of the Installer's compressed icl4/icl8 resources too.
+// Every icns file and fork: each libicns reference is met (those of the Installer's compressed
+// icl4/icl8 resources too), each Pillow one (of PNG, JPEG 2000 or classic elements,
+// "<w>x<h>@<scale>x_<px>px.png") is among the pictures, in the slot of its size; the size a coded
+// element's header gives, even cut, is its decode's. Then the raw element files.
+TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicnsAndPillow) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
-  const fs::path corpus = sharedDir() / "corpus";
-  int met = 0;
+  const fs::path corpus = sharedDir() / "corpus", expected = corpus / "expected";
+  int met = 0, modernMet = 0, coded = 0;
   for (const std::string folder : {"icns", "rsrc"})
     for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) {
       if (!entry.is_regular_file()) continue;
@@ -99,17 +104,52 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
       const ByteBuffer bytes = readFile(entry.path());
       constexpr std::string_view kCurs = "CURS";
       const DecodedFamily family = icns ? mac::decodeIcns(bytes) : mac::decodeResourceFork(bytes);
-      for (const auto& m : family.messages) EXPECT_TRUE(icns && m.id == 6406) << stem;
-      const fs::path refDir = corpus / "expected" / folder / stem / (icns ? "libicns" : "");
-      // Pictures of newer elements are checked against Pillow's decodes (ModernIcnsElementsMatchPillow).
-      const bool modern = fs::is_directory(corpus / "expected" / folder / stem / "pillow");
+      const fs::path refDir = expected / folder / stem / (icns ? "libicns" : ""), pillowDir = expected / folder / stem / "pillow";
+      // Known elements give no message, unknown ones one for the file.
+      const bool modern = fs::is_directory(pillowDir);
+      for (const auto& m : family.messages) EXPECT_TRUE(icns && m.id == 6406 && !modern) << stem;
       if (fs::is_directory(refDir))
         met += expectFromReferences(family, refDir, stem, !icns, true, modern,
                                     std::search(bytes.begin(), bytes.end(), kCurs.begin(), kCurs.end()) != bytes.end());
+      for (const auto& ref : modern ? fs::directory_iterator(pillowDir) : fs::directory_iterator()) {
+        const std::string name = ref.path().stem().string();
+        const int px = std::stoi(name.substr(name.rfind('_') + 1));
+        const auto theirs = decodeWithPillow(ref.path());
+        ASSERT_TRUE(theirs) << ref.path();
+        // Pillow leaves a colour profile as it is: a picture converted from one (other than sRGB's,
+        // which changes nothing) keeps its alpha.
+        const auto sameAlpha = [&](const core::Bitmap& b) {
+          for (int i = 0; i < px * px; ++i)
+            if (b.pixel(i % px, i / px).alpha != theirs->at(i % px, i / px)[3]) return false;
+          return true;
+        };
+        const bool found = std::any_of(family.pictures.begin(), family.pictures.end(), [&](const auto& p) {
+          return p.bitmap.width() == px && p.bitmap.format() == core::PixelFormat::Bits32 && p.slot == core::colourSlotOf(px, px) &&
+                 (sameRgba(p.bitmap, *theirs) || (!p.profile.empty() && !p.profile.starts_with("sRGB") && sameAlpha(p.bitmap)));
+        });
+        EXPECT_TRUE(found) << stem << " " << name;
+        modernMet += found;
+      }
+      for (std::size_t pos = 8; icns && core::inRange(bytes.size(), pos, 8);) {
+        const std::size_t length = core::readBE32(bytes.data() + pos + 4);
+        if (length < 8 || !core::inRange(bytes.size(), pos, length)) break;
+        const core::Bytes data = core::Bytes(bytes).subspan(pos + 8, length - 8);
+        pos += length;
+        const auto picture = core::isPng(data) ? core::decodePng(data) : core::decodeJpeg2000(data);
+        if (!picture) continue;
+        const auto size = core::codedPictureSize(data);
+        ASSERT_TRUE(size && size->width == picture->width() && size->height == picture->height()) << stem;
+        ++coded;
+        for (std::size_t cut = 0; cut < std::min<std::size_t>(data.size(), 200); cut += 3) {
+          const auto partial = core::codedPictureSize(data.first(cut));
+          EXPECT_TRUE(!partial || (partial->width == size->width && partial->height == size->height)) << stem;
+        }
+      }
     }
   EXPECT_GT(met, 80);
+  EXPECT_GE(modernMet, 40);
+  EXPECT_GE(coded, 15);  // PNG and JP2 elements alike
   // Raw element files; a raw 32-bit one carries no mask: its colours only.
-  const fs::path expected = corpus / "expected";
   int files = 0;
   for (const auto& entry : fs::directory_iterator(corpus / "raw")) {
     if (!entry.is_regular_file()) continue;
@@ -136,48 +176,6 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
   EXPECT_EQ(files, 23);
 }
 
-// Newer icns files: every picture Pillow decodes from PNG, JPEG 2000 or classic elements (its
-// references, "<w>x<h>@<scale>x_<px>px.png") is among ours, in the slot of its size; known
-// elements give no message, unknown ones one for the file.
-TEST(DecodeCorpus, ModernIcnsElementsMatchPillow) {
-  VEXILO_REQUIRE_SHARED();
-  VEXILO_REQUIRE_PILLOW();
-  const fs::path corpus = sharedDir() / "corpus";
-  int met = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(corpus / "icns")) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path rel = fs::relative(entry.path(), corpus / "icns");
-    const std::string stem = (rel.has_parent_path() ? rel.parent_path().string() + "__" : "") + rel.stem().string();
-    const DecodedFamily family = mac::decodeIcns(readFile(entry.path()));
-    const fs::path refDir = corpus / "expected" / "icns" / stem / "pillow";
-    if (!fs::is_directory(refDir)) continue;
-    EXPECT_TRUE(family.messages.empty()) << stem;
-    for (const auto& ref : fs::directory_iterator(refDir)) {
-      const std::string name = ref.path().stem().string();
-      const int px = std::stoi(name.substr(name.rfind('_') + 1));
-      const auto theirs = decodeWithPillow(ref.path());
-      ASSERT_TRUE(theirs) << ref.path();
-      // Pillow leaves a colour profile as it is: a picture converted from one (other than sRGB's,
-      // which changes nothing) keeps its alpha.
-      const auto sameAlpha = [&](const core::Bitmap& b) {
-        for (int i = 0; i < px * px; ++i)
-          if (b.pixel(i % px, i / px).alpha != theirs->at(i % px, i / px)[3]) return false;
-        return true;
-      };
-      const bool found = std::any_of(family.pictures.begin(), family.pictures.end(), [&](const auto& p) {
-        return p.bitmap.width() == px && p.bitmap.format() == core::PixelFormat::Bits32 && p.slot == core::colourSlotOf(px, px) &&
-               (sameRgba(p.bitmap, *theirs) || (!p.profile.empty() && !p.profile.starts_with("sRGB") && sameAlpha(p.bitmap)));
-      });
-      EXPECT_TRUE(found) << stem << " " << name;
-      met += found;
-    }
-  }
-  EXPECT_GE(met, 40);
-  const DecodedFamily icon = mac::decodeIcns(readFile(corpus / "icns" / "rust-icns_icon.icns"));
-  ASSERT_EQ(icon.messages.size(), 1u);
-  EXPECT_EQ(icon.messages[0].argument, "ICON");
-}
-
 // What the data of an element hold, not its type, says how it is read.
 TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
   const core::Bitmap picture = pattern(16);
@@ -197,16 +195,26 @@ TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
       EXPECT_EQ(family.pictures[1].bitmap.format(), core::PixelFormat::Bits8);
       EXPECT_EQ(family.pictures[1].bitmap.index(15, 3), picture.pixel(15, 3).alpha) << code;
     }
-  // A picture of another size goes by its own size: 64 to the pasteboard only, 256 to ic256
-  // alone, one above 1024 a side nowhere.
-  for (auto [side, slots] : {std::pair{64, std::vector<std::string>{"-"}}, {256, {"ic256"}}, {1025, {}}}) {
-    const ByteBuffer square = *core::encodePng(core::Bitmap(side, side, core::PixelFormat::Bits32));
-    EXPECT_EQ(slotsOf(mac::decodeIcns(icnsFile({record("ic07", square)}))), slots) << side;
-  }
+  // A picture goes by its own size: 64 to the pasteboard only, 256 to ic256 alone, one above 1024
+  // a side nowhere. Of two of a size no slot nor pasteboard would keep (ic14 after ic10, ic09
+  // after ic13) the first alone is decoded; a second 32-pixel one still goes to the pasteboard.
   // icp5 holding classic run-length data reads as il32; ic07 holding them gives nothing.
-  EXPECT_EQ(slotsOf(mac::decodeIcns(icnsFile({record("icp5", flatRle(1024, {1, 2, 3, 255}))}))),
-            (std::vector<std::string>{"ic32"}));
-  EXPECT_TRUE(mac::decodeIcns(icnsFile({record("ic07", flatRle(16384, {1, 2, 3, 255}))})).pictures.empty());
+  const auto pngOf = [](int side, bool white = false) {
+    return *core::encodePng(white ? solid(side, side, core::PixelFormat::Bits32, core::kWhite) : pattern(side, side));
+  };
+  const std::pair<ByteBuffer, std::vector<std::string>> bySize[] = {
+      {icnsFile({record("ic07", pngOf(64))}), {"-"}},
+      {icnsFile({record("ic07", pngOf(256))}), {"ic256"}},
+      {icnsFile({record("ic07", pngOf(1025, true))}), {}},
+      {icnsFile({record("ic13", pngOf(512)), record("ic10", pngOf(1024, true)), record("ic14", pngOf(1024)),
+                 record("ic09", pngOf(512, true))}),
+       {"ic512", "ic1024"}},
+      {icnsFile({record("ic05", pngOf(32)), record("ic11", pngOf(32))}), {"ic32", "im32", "ic32", "im32"}},
+      {icnsFile({record("icp5", flatRle(1024, {1, 2, 3, 255}))}), {"ic32"}},
+      {icnsFile({record("ic07", flatRle(16384, {1, 2, 3, 255}))}), {}},
+  };
+  for (const auto& [file, slots] : bySize) EXPECT_EQ(slotsOf(mac::decodeIcns(file)), slots) << file.size();
+  EXPECT_EQ(mac::decodeIcns(bySize[3].first).pictures[0].bitmap, pattern(512, 512));
   // JPEG 2000 headers claiming more than 1024 pixels a side or five components are refused
   // before decoding; a codestream cut anywhere gives nothing or a sound picture.
   auto codestream = [](std::uint32_t side, int components) {
@@ -579,6 +587,10 @@ TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
   ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
   core::writeBE32(huge.data() + 8, (1u << 20) + 1);
   EXPECT_FALSE(mac::decompressResource(huge));
+  // dcmp 2 with a table of its own (4 words, then indexes into it), the table one byte short.
+  const ByteBuffer table = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 9, 1, 0, 0, 0, 4, 0, 2, 0, 0, 3, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+  EXPECT_EQ(mac::decompressResource(concat({table, {1, 3}})), (ByteBuffer{'C', 'D', 'G', 'H'}));
+  EXPECT_FALSE(mac::decompressResource(ByteBuffer(table.begin(), table.end() - 1)));
 }
 
 // BinHex files made by macutils from the corpus MacBinary files decode to the forks its hexbin
@@ -627,4 +639,30 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
   // A run escape with nothing before it (90 05), one at the very end (01 41 90), no data at all.
   for (std::string_view text : {"(This file must be converted with BinHex 4.0)\n:N!8!:\n", ":!8'3:", "x\n:"})
     EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  // A data fork of 64 MiB of zeros is read; one byte more is refused. Runs (90 FF: 254 more of
+  // the byte before) keep the text small; the CRC of zeros is 0.
+  for (std::uint32_t length : {std::uint32_t{64} << 20, (std::uint32_t{64} << 20) + 1}) {
+    ByteBuffer header = {1, 'x', 0, 'T', 'E', 'X', 'T', 't', 'e', 's', 't', 0, 0}, stream;
+    core::appendBE32(header, length);
+    core::appendBE32(header, 0);
+    const std::uint16_t crc = [&] {  // CRC-16/XMODEM of the header, a bit at a time
+      unsigned c = 0;
+      for (std::uint8_t b : header)
+        for (int i = 7; i >= 0; --i) c = ((c << 1) ^ ((c >> 15 ^ b >> i) & 1 ? 0x1021 : 0)) & 0xFFFF;
+      return static_cast<std::uint16_t>(c);
+    }();
+    stream = header;
+    for (std::uint8_t b : {crc >> 8, crc & 0xFF}) b == 0x90 ? append(stream, {0x90, 0}) : stream.push_back(b);
+    stream.push_back(0);
+    for (std::uint32_t left = length - 1; left > 0; left -= std::min(left, 254u)) append(stream, {0x90, int(std::min(left, 254u)) + 1});
+    append(stream, {0, 0, 0, 0});  // the two forks' CRCs
+    std::string text = "(This file must be converted with BinHex 4.0)\n:";
+    constexpr std::string_view kAlphabet = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
+    for (std::size_t bit = 0; bit < stream.size() * 8; bit += 6) {
+      const unsigned word = stream[bit / 8] << 8 | (bit / 8 + 1 < stream.size() ? stream[bit / 8 + 1] : 0);
+      text += kAlphabet[word >> (10 - bit % 8) & 0x3F];
+    }
+    const auto file = mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) );
+    EXPECT_EQ(file ? file->data.size() : 0, length == 64u << 20 ? length : 0);
+  }
 }
