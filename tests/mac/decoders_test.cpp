@@ -420,37 +420,28 @@ TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
   for (std::size_t n = 0; n < good.size(); n += 7) mac::decodeResourceFork(core::Bytes(good).first(n));
 }
 
-// A CURS resource laid out by hand: a diagonal line, its mask a 4-pixel square, the hotspot.
-TEST(DecodeResourceFork, BlackAndWhiteCursorsFillThe16PixelPair) {
+// Cursors laid out by hand. CURS: a diagonal line, its mask a 4-pixel square, the hotspot row 3,
+// column 5. Colour ones: the CCrsr record, its PixMap at 96, the rows at 146 (each two bytes
+// longer than its pixels; in the top 8, pixel x holds x modulo the depth's colours, below they
+// hold 0), then the colour table, whose entries are written last value first and whose colour k
+// is red k * 0x11; the mask the record's top half, the hotspot (9, 2).
+TEST(DecodeResourceFork, CursorsFillThe16PixelPairAndDamageIsNoPicture) {
   ByteBuffer curs(68, 0);
   for (int y = 0; y < 16; ++y) core::writeBE16(&curs[2 * y], static_cast<std::uint16_t>(0x8000 >> y));
   for (int y = 0; y < 4; ++y) curs[32 + 2 * y] = 0xF0;
-  core::writeBE16(&curs[64], 3);  // row 3, column 5
-  core::writeBE16(&curs[66], 5);
-  const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
-  ASSERT_EQ(family.pictures.size(), 2u);
-  EXPECT_FALSE(family.damaged);
-  const core::Bitmap &mask = family.pictures[0].bitmap, &image = family.pictures[1].bitmap;
-  EXPECT_TRUE(family.pictures[0].slot == SlotId::im16 && family.pictures[1].slot == SlotId::ic16);
-  EXPECT_TRUE(!family.pictures[0].hotspot && family.pictures[1].hotspot == (core::Hotspot{5, 3}));
+  curs[65] = 3, curs[67] = 5;
+  const DecodedFamily bw = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
+  ASSERT_EQ(slotsOf(bw), (std::vector<std::string>{"im16", "ic16"}));
+  EXPECT_TRUE(!bw.damaged && !bw.pictures[0].hotspot && bw.pictures[1].hotspot == (core::Hotspot{5, 3}));
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(bw.pictures[1].bitmap.pixel(i % 16, i / 16), i % 17 == 0 ? core::kBlack : core::kWhite) << i;
+    ASSERT_EQ(bw.pictures[0].bitmap.pixel(i % 16, i / 16), i % 16 < 4 && i < 64 ? core::kBlack : core::kWhite) << i;
+  }
   // Only into an empty pair, after every icon of the fork: an ics# mask is never replaced.
-  Session s;
-  core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork(
-                               {{{'C', 'U', 'R', 'S'}, curs}, {{'i', 'c', 's', '#'}, ByteBuffer(64, 0x0F)}})));
-  EXPECT_EQ(s.board.slot(SlotId::im16).picture->pixel(0, 0), core::kWhite) << "the icon's mask";
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      ASSERT_EQ(image.pixel(x, y), x == y ? core::kBlack : core::kWhite) << x << "," << y;
-      ASSERT_EQ(mask.pixel(x, y), x < 4 && y < 4 ? core::kBlack : core::kWhite) << x << "," << y;
-    }
-}
-
-// Colour cursors laid out by hand: the CCrsr record, its PixMap at 96, the rows at 146 (each two
-// bytes longer than its pixels; in the top 8, pixel x holds x modulo the depth's colours, below
-// they hold 0), then the colour table,
-// whose entries are written last value first and whose colour k is red k * 0x11; the mask the
-// record's top half, the hotspot (9, 2).
-TEST(DecodeResourceFork, ColourCursorsFillThe16PixelPairAndDamageIsNoPicture) {
+  Session icon;
+  core::applyFamily(icon.ctx, mac::decodeResourceFork(mac::writeResourceFork(
+                                  {{{'C', 'U', 'R', 'S'}, curs}, {{'i', 'c', 's', '#'}, ByteBuffer(64, 0x0F)}})));
+  EXPECT_EQ(icon.picture(SlotId::im16).pixel(0, 0), core::kWhite) << "the icon's mask";
   const std::map<int, ByteBuffer> rows = {{1, {0x55, 0x55}},
                                           {2, {0x1B, 0x1B, 0x1B, 0x1B}},
                                           {4, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}},
@@ -462,8 +453,7 @@ TEST(DecodeResourceFork, ColourCursorsFillThe16PixelPairAndDamageIsNoPicture) {
     r[5] = 96;   // PixMap
     r[9] = 146;  // pixel rows
     std::fill(r.begin() + 52, r.begin() + 68, 0xFF);
-    r[85] = 9;  // hotspot: row 9, column 2
-    r[87] = 2;
+    r[85] = 9, r[87] = 2;  // hotspot: row 9, column 2
     const int rowBytes = 2 * depth + 2, entries = std::min(16, 1 << depth), table = 146 + 16 * rowBytes;
     append(r, {0, 0, 0, 0, 0x80, rowBytes, 0, 0, 0, 0, 0, 16, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0,
                0, 0, 0, depth, 0, 1, 0, depth, 0, 0, 0, 0, 0, 0, table >> 8, table & 0xFF, 0, 0, 0, 0});
