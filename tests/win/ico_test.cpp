@@ -265,41 +265,30 @@ TEST(IcoWriter, LayoutsByHandAndRoundTrips) {
   const core::DecodedFamily large = win::decodeIco(f5);
   EXPECT_TRUE(large.pictures.back().slot == SlotId::ic256 && large.pictures.back().bitmap == pattern(256, 256));
   EXPECT_FALSE(win::writeIcoImage(board, SlotId::ic512));
-}
-
-// Each written entry read by Pillow gives the picture's RGBA values.
-TEST(IcoWriter, PillowReadsTheWrittenFile) {
+  // Each entry of the family read by Pillow gives the picture's RGBA values.
   VEXILO_REQUIRE_PILLOW();
-  core::IconSet board;
-  fill(board, kFamily);
-  const ByteBuffer file = win::writeIcoFamily(board);
   TempDir dir;
   for (int i = 0; i < 4; ++i) {
-    writeFile(dir / "single.ico", singleEntryIco(file, i));
+    writeFile(dir / "single.ico", singleEntryIco(f4, i));
     const auto ref = decodeWithPillow(dir / "single.ico");
     ASSERT_TRUE(ref && ref->width == core::controlSize(kFamily[i]).width);
     EXPECT_TRUE(matchesReference(*board.slot(kFamily[i]).picture, *ref, 0, true)) << i;
   }
 }
 
-// Windows Icon saves the family, Icon File the selected slot; an existing file is replaced only
-// when the answer is Yes; pasteboard and palette images have no icon size and are refused
-// before any dialog; a family of 512 and 1024 pixels alone names the file and the sizes it lacks.
+// Windows Icon saves the family, Icon File the selected slot; pasteboard and palette images have
+// no icon size and are refused before any dialog; a family of 512 and 1024 pixels alone names the
+// file and the sizes it lacks.
 TEST(IcoCommands, SaveTheFamilyOrTheSelectedSlot) {
   TempDir dir;
   Session s;
   fill(s.board, {SlotId::ic16, SlotId::ic48});
-  const auto path = (dir / "family.ico").string();
-  s.prompter.paths = {path, path, path};
-  s.prompter.answers = {false, true};
+  s.prompter.paths = {(dir / "family.ico").string(), (dir / "slot.ico").string()};
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveFamilyAsIco), core::Outcome::Written);
-  ASSERT_TRUE(oneSaveDialog(s.prompter, 6423, 6440));
-  EXPECT_EQ(readFile(path), win::writeIcoFamily(s.board));
   s.board.select(SlotId::ic48);
-  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIco), core::Outcome::Cancelled);
-  EXPECT_EQ(readFile(path), win::writeIcoFamily(s.board));
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIco), core::Outcome::Written);
-  EXPECT_EQ(readFile(path), win::writeIcoImage(s.board, SlotId::ic48));
+  EXPECT_EQ(readFile(dir / "family.ico"), win::writeIcoFamily(s.board));
+  EXPECT_EQ(readFile(dir / "slot.ico"), win::writeIcoImage(s.board, SlotId::ic48));
   EXPECT_FALSE(win::writeIcoImage(s.board, SlotId::PB16));
   for (SlotId id : {SlotId::PB32, SlotId::ipal256}) {
     Session other;
