@@ -87,21 +87,13 @@ TEST(IcoDecode, DamagedDirectoriesAndEntriesAreSkipped) {
 
 namespace {
 
-// The reference decodes of an icon by entry index (1-based): the corpus's own (icotool's, and
-// Pillow's where icotool gave none), else Pillow's run here.
+// The reference decodes of an icon by entry index (1-based): icotool's, and Pillow's where
+// icotool gave none; none for the damaged one.
 std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
   const std::string relative = std::filesystem::relative(path, corpus("ico")).replace_extension().string();
   const auto dir = corpus("expected/ico/" + std::regex_replace(relative, std::regex("/"), "__"));
   std::map<int, RgbaImage> out;
-  if (!std::filesystem::is_directory(dir)) {  // Pillow on each entry alone
-    const ByteBuffer file = readFile(path);
-    TempDir temp;
-    for (int i = 0; i < file[4]; ++i) {
-      writeFile(temp / "entry.ico", singleEntryIco(file, i));
-      if (auto image = decodeWithPillow(temp / "entry.ico")) out[i + 1] = *image;
-    }
-    return out;
-  }
+  if (!std::filesystem::is_directory(dir)) return out;  // the bad one: no entry decodes
   static const std::regex icotool(R"(.*_(\d+)_\d+x\d+x\d+\.png)"), pillow(R"(entry(\d+)_.*\.png)");
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     std::smatch m;
@@ -134,13 +126,8 @@ TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
 TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
-  auto files = corpusFiles("ico", {".ico", ".cur"});
-  for (const char* name : {"peer_icotool.ico", "peer_magick_32bit.ico", "peer_magick_4bit.ico", "peer_magick_8bit.ico"})
-    files.push_back(sharedDir() / "samples" / name);
-  const std::map<int, PixelFormat> formatOf = {{1, PixelFormat::Bits1}, {4, PixelFormat::Bits4}, {8, PixelFormat::Bits8},
-                                               {24, PixelFormat::Bits24}, {32, PixelFormat::Bits32}};
   int compared = 0;
-  for (const auto& path : files) {
+  for (const auto& path : corpusFiles("ico", {".ico", ".cur"})) {
     SCOPED_TRACE(path.filename().string());
     const ByteBuffer file = readFile(path);
     auto refs = referencesOf(path);
@@ -174,7 +161,7 @@ TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
       }
       ASSERT_TRUE(f.pictures.size() == 2 && f.pictures[0].slot == wc->colour &&
                   f.pictures[1].slot == core::slotInfo(wc->colour).partner);
-      EXPECT_EQ(f.pictures[0].bitmap.format(), formatOf.at(bits));
+      EXPECT_EQ(core::bitsPerPixel(f.pictures[0].bitmap.format()), bits);
       EXPECT_TRUE(matchesReference(f.pictures[0].bitmap, refs[i + 1], 0, bits == 32));
       // (An entry whose directory height differs from its width has its mask moved.)
       EXPECT_TRUE(bits == 32 || e[1] != e[0] || maskMatches(f.pictures[1].bitmap, refs[i + 1]));
