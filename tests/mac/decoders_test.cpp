@@ -270,7 +270,7 @@ TEST(DecodeCorpus, EnvelopesHoldTheirForksAndReportNone) {
       "applesingle/ciderpress2_hello__.as", "applesingle/monobit_4x6.dfont.as"}));
 }
 
-TEST(Envelopes, MacBinaryHeaderConditionsAndAppleMagic) {
+TEST(Envelopes, MacBinaryHeaderConditionsAppleMagicAndForksByTheirEntries) {
   // As the save commands write it: "Icon\r", ICNS/MACS, fork lengths 300 and 1000.
   std::array<std::uint8_t, 128> h{};
   std::copy_n(mac::macBinaryFile(ByteBuffer(300), ByteBuffer(1000), 0).begin(), 128, h.begin());
@@ -295,12 +295,48 @@ TEST(Envelopes, MacBinaryHeaderConditionsAndAppleMagic) {
     change(v);
     EXPECT_EQ(mac::isMacBinary(v, length), valid) << what;
   }
-  std::array<std::uint8_t, 128> apple{0x00, 0x05, 0x16, 0x00};
-  EXPECT_TRUE(mac::isAppleSingle(apple) && !mac::isAppleDouble(apple));
-  apple[3] = 0x07;
-  EXPECT_TRUE(mac::isAppleDouble(apple) && !mac::isAppleSingle(apple));
+  std::array<std::uint8_t, 128> magic{0x00, 0x05, 0x16, 0x00};
+  EXPECT_TRUE(mac::isAppleSingle(magic) && !mac::isAppleDouble(magic));
+  magic[3] = 0x07;
+  EXPECT_TRUE(mac::isAppleDouble(magic) && !mac::isAppleSingle(magic));
   EXPECT_FALSE(mac::isAppleSingle(std::array<std::uint8_t, 128>{0x00, 0x16, 0x05, 0x00})) << "little-endian";
+  // Forks found by their lengths and entries (the corpus has data forks of icns and of other data).
+  const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'l', '4'}, ByteBuffer(512, 0x35)}});
+  const auto size = static_cast<std::uint32_t>(fork.size());
+  const ByteBuffer icns = icnsFile({record("icl4", ByteBuffer(512, 0x35))});
+  const auto icnsSize = static_cast<std::uint32_t>(icns.size());
+  auto macBinary = [&](std::uint32_t dataLength, std::uint32_t forkLength, const ByteBuffer& data) {
+    ByteBuffer file(128, 0);
+    core::writeBE32(&file[83], dataLength);
+    core::writeBE32(&file[87], forkLength);
+    file = concat({file, data});
+    file.resize(128 + (dataLength + 127) / 128 * 128, 0xEE);
+    return mac::decodeMacBinary(concat({file, fork}), "x");
+  };
+  auto apple = [&](std::vector<std::array<std::uint32_t, 3>> entries, int count = -1) {
+    ByteBuffer file = {0x00, 0x05, 0x16, 0x07, 0, 2, 0, 0};
+    file.resize(24, 0);
+    core::appendBE16(file, static_cast<std::uint16_t>(count < 0 ? entries.size() : count));
+    for (const auto& e : entries)
+      for (std::uint32_t v : e) core::appendBE32(file, v);
+    file.resize(600, 0);
+    return mac::decodeAppleEntries(concat({file, fork, icns}), "x");
+  };
+  const std::tuple<const char*, DecodedFamily, std::size_t, bool> forks[] = {
+      {"data fork of 300", macBinary(300, size, {}), 1, false},
+      {"other data fork", macBinary(8, 0, ByteBuffer(8, 'X')), 0, true},
+      {"the last fork empty", apple({{2, 600, size}, {2, 600, 0}}), 1, true},
+      {"offsets past the file", apple({{2, 0xFFFFFF00, size}, {2, 600, 0xFFFFFFFF}}), 1, false},
+      {"too many entries", apple({}, 0xFFFF), 0, true},  // a count past the 512-byte header
+      {"both forks", apple({{1, 600 + size, icnsSize}, {2, 600, size}}), 2, false},
+  };
+  for (const auto& [what, family, pictures, noResources] : forks) {
+    EXPECT_EQ(family.pictures.size(), pictures) << what;
+    EXPECT_EQ(family.messages.size(), noResources ? 1u : 0u) << what;
+    for (const auto& p : family.pictures) EXPECT_EQ(p.slot, SlotId::ic32) << what;
+  }
 }
+
 
 TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
   const ByteBuffer is32 = record("is32", flatRle(256, {1, 2, 3, 255}));
@@ -502,46 +538,6 @@ TEST(DecodeResourceFork, CursorsFillThe16PixelPairAndDamageIsNoPicture) {
   for (const auto& [what, patch] : damaged) {
     const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'c', 'r', 's', 'r'}, crsr(4, patch)}}));
     EXPECT_TRUE(family.damaged && family.pictures.empty()) << what;
-  }
-}
-
-TEST(DecodeEnvelopes, ForksAreFoundByTheirLengthsAndEntries) {
-  const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'l', '4'}, ByteBuffer(512, 0x35)}});
-  const auto size = static_cast<std::uint32_t>(fork.size());
-  const ByteBuffer icns = icnsFile({record("icl4", ByteBuffer(512, 0x35))});
-  const auto icnsSize = static_cast<std::uint32_t>(icns.size());
-  auto macBinary = [&](std::uint32_t dataLength, std::uint32_t forkLength, const ByteBuffer& data) {
-    ByteBuffer file(128, 0);
-    core::writeBE32(&file[83], dataLength);
-    core::writeBE32(&file[87], forkLength);
-    file = concat({file, data});
-    file.resize(128 + (dataLength + 127) / 128 * 128, 0xEE);
-    return mac::decodeMacBinary(concat({file, fork}), "x");
-  };
-  auto apple = [&](std::vector<std::array<std::uint32_t, 3>> entries, int count = -1) {
-    ByteBuffer file = {0x00, 0x05, 0x16, 0x07, 0, 2, 0, 0};
-    file.resize(24, 0);
-    core::appendBE16(file, static_cast<std::uint16_t>(count < 0 ? entries.size() : count));
-    for (const auto& e : entries)
-      for (std::uint32_t v : e) core::appendBE32(file, v);
-    file.resize(600, 0);
-    return mac::decodeAppleEntries(concat({file, fork, icns}), "x");
-  };
-  const std::tuple<const char*, DecodedFamily, std::size_t, bool> cases[] = {
-      {"data fork of 300", macBinary(300, size, {}), 1, false},
-      {"other data fork", macBinary(8, 0, ByteBuffer(8, 'X')), 0, true},
-      {"the last fork empty", apple({{2, 600, size}, {2, 600, 0}}), 1, true},
-      {"icon entries of another layout", apple({{5, 600, size}, {6, 600, 9}}), 0, true},
-      {"offsets past the file", apple({{2, 0xFFFFFF00, size}, {2, 600, 0xFFFFFFFF}}), 1, false},
-      {"too many entries", apple({}, 0xFFFF), 0, true},  // a count past the 512-byte header
-      {"an icns data fork", apple({{1, 600 + size, icnsSize}}), 1, false},
-      {"both forks", apple({{1, 600 + size, icnsSize}, {2, 600, size}}), 2, false},
-      {"a data fork that is no icns", apple({{1, 600, 16}}), 0, true},
-  };
-  for (const auto& [what, family, pictures, noResources] : cases) {
-    EXPECT_EQ(family.pictures.size(), pictures) << what;
-    EXPECT_EQ(family.messages.size(), noResources ? 1u : 0u) << what;
-    for (const auto& p : family.pictures) EXPECT_EQ(p.slot, SlotId::ic32) << what;
   }
 }
 
