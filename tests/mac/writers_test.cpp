@@ -8,7 +8,6 @@
 
 #include "core/element_types.h"
 #include "core/palettes.h"
-#include "core/string_table.h"
 #include "mac/channel_rle.h"
 #include "mac/colour_match.h"
 #include "mac/envelopes.h"

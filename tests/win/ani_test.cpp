@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "core/bytes.h"
 #include "codecs/png_codec.h"
 #include "support/icns_builder.h"
-#include "support/oracle.h"
 #include "support/temp_dir.h"
 #include "win/ani_reader.h"
 

@@ -78,7 +78,8 @@ const std::vector<std::string> kSound = {"2/7/1033@4608+8", "3/'APP'/1033@4624+4
 
 }  // namespace
 
-// The tree walked in directory order, in PE32 and PE32+ images; damaged trees give what is sound.
+// The tree walked in directory order, in PE32 and PE32+ images; damaged trees give what is sound,
+// files that are no PE image nothing.
 TEST(PeResources, WalksTheTreeAndSkipsWhatIsDamaged) {
   for (bool plus : {false, true}) {
     const ByteBuffer file = peImage(plus, soundTree());
@@ -119,10 +120,7 @@ TEST(PeResources, WalksTheTreeAndSkipsWhatIsDamaged) {
   ByteBuffer t = soundTree();
   put(t, 0, 0xFFFF, 0xFFFF, true);  // counts far beyond the tree's bytes: read safely
   EXPECT_NO_FATAL_FAILURE(listing(peImage(true, t)));
-}
-
-// Files that are no PE image, or name no resources, give nothing.
-TEST(PeResources, FilesThatAreNoPeImageGiveNothing) {
+  // Files that are no PE image, or name no resources, give nothing.
   for (auto [at, bytes] : std::initializer_list<std::pair<std::size_t, ByteBuffer>>{
            {0, {'Z', 'M'}}, {0x3C, {0xF0, 0xFF, 0xFF, 0x7F}}, {0x40, {'N', 'E'}}, {0x58, {0x07, 0x01}},
            {0x58 + 92, {2, 0, 0, 0}}, {0x58 + 96 + 16, {0, 0, 0, 0}}, {0x44 + 16, {0xFF, 0xFF}}, {0x58 + 96 + 17, {0x90}}}) {
