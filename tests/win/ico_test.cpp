@@ -226,13 +226,6 @@ TEST(IcoWriter, LayoutsByHandAndRoundTrips) {
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t at : {12, 8}) directory.push_back(core::readLE32(f4.data() + 6 + 16 * i + at));
   EXPECT_EQ(directory, (std::vector<std::uint32_t>{70, 1128, 1198, 4264, 5462, 9640, 15102, 67624}));
-  // Read back: the colour pictures in family order, each with its alpha as its mask.
-  const core::DecodedFamily back = win::decodeIco(f4);
-  ASSERT_EQ(back.pictures.size(), 8u);
-  for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_TRUE(back.pictures[2 * i].slot == kFamily[i] && back.pictures[2 * i].bitmap == *board.slot(kFamily[i]).picture);
-    EXPECT_EQ(back.pictures[2 * i + 1].bitmap, core::alphaLevels(*board.slot(kFamily[i]).picture)) << i;
-  }
   // ic12: a 16x16 entry, the 16x12 picture in the top rows, white below; an empty slot white.
   board.offerBitmap(SlotId::ic12, solid(16, 12, PixelFormat::Bits32, {1, 2, 3, 200}));
   const Bitmap small = win::decodeIco(*win::writeIcoImage(board, SlotId::ic12)).pictures.at(0).bitmap;
@@ -249,8 +242,14 @@ TEST(IcoWriter, LayoutsByHandAndRoundTrips) {
   const std::uint32_t offset = core::readLE32(entry + 12), size = core::readLE32(entry + 8);
   EXPECT_EQ(offset + size, f5.size());
   EXPECT_TRUE(core::isPng(core::Bytes(f5.data() + offset, size)));
-  const core::DecodedFamily large = win::decodeIco(f5);
-  EXPECT_TRUE(large.pictures.back().slot == SlotId::ic256 && large.pictures.back().bitmap == pattern(256, 256));
+  // Read back: the colour pictures in family order, each with its alpha as its mask; ic256 alone.
+  const core::DecodedFamily back = win::decodeIco(f5);
+  ASSERT_EQ(back.pictures.size(), 9u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(back.pictures[2 * i].slot == kFamily[i] && back.pictures[2 * i].bitmap == *board.slot(kFamily[i]).picture);
+    EXPECT_EQ(back.pictures[2 * i + 1].bitmap, core::alphaLevels(*board.slot(kFamily[i]).picture)) << i;
+  }
+  EXPECT_TRUE(back.pictures[8].slot == SlotId::ic256 && back.pictures[8].bitmap == pattern(256, 256));
   EXPECT_FALSE(win::writeIcoImage(board, SlotId::ic512));
   // Each entry of the family read by Pillow gives the picture's RGBA values.
   VEXILO_REQUIRE_PILLOW();
