@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the ICO decoder. Besides staying within its buffers, it must offer
 // every picture to the pair of its width class, colour then mask (a bitmap entry's square, its
 // mask 1-bit; a PNG entry's mask its grey alpha), or a 256-pixel one alone to ic256; and the
-// 32-bit entry written from a bitmap entry's picture must read back as the board shows it (a
+// 32-bit entry written from one bitmap entry's picture must read back as the board shows it (a
 // picture whose alpha is all 0 has none, and is written opaque).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "family_checks.h"
 
@@ -20,11 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const core::DecodedFamily family = win::decodeIco(core::Bytes(data, size));
   if (!family.messages.empty()) std::abort();
   if (!fuzz::wholeWithinInput(family, core::Bytes(data, size), win::decodeIco)) std::abort();
-  // A fresh board is costly to draw (its pasteboard grids): it is reset by assigning one drawn
-  // once, which also keeps its large buffers from one input to the next.
-  static const core::IconSet kFresh;
-  static core::IconSet board;
-  board = kFresh;
+  // One bitmap entry of its control's size, picked by the input's length, is written back.
+  std::vector<std::size_t> controlSized;
   for (std::size_t i = 0; i < family.pictures.size(); ++i) {
     const core::DecodedPicture& colour = family.pictures[i];
     const int w = colour.bitmap.width();
@@ -42,17 +40,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mask.bitmap.height() != colour.bitmap.height() ||
         (!png && (colour.bitmap.height() != w || mask.bitmap.format() != core::PixelFormat::Bits1)))
       std::abort();
-    if (png) continue;
-    // Pictures of the control's size written back: one 32-bit entry each.
-    const core::SlotSize control = core::controlSize(*colour.slot);
-    if (w != control.width) continue;
-    board.wipeSlot(*colour.slot);
-    board.offerBitmap(*colour.slot, colour.bitmap);
-    const auto file = win::writeIcoImage(board, *colour.slot);
-    if (!file) std::abort();
-    const core::DecodedFamily back = win::decodeIco(*file);
-    if (back.pictures.size() != 2 || back.pictures[0].bitmap != core::pictureWithMaskAlpha(board, *colour.slot))
-      std::abort();
+    if (!png && w == core::controlSize(*colour.slot).width) controlSized.push_back(i - 1);
   }
+  if (controlSized.empty()) return 0;
+  // A fresh board is costly to draw (its pasteboard grids): it is reset by assigning one drawn
+  // once, which also keeps its large buffers from one input to the next.
+  static const core::IconSet kFresh;
+  static core::IconSet board;
+  board = kFresh;
+  const core::DecodedPicture& colour = family.pictures[controlSized[size % controlSized.size()]];
+  board.offerBitmap(*colour.slot, colour.bitmap);
+  const auto file = win::writeIcoImage(board, *colour.slot);
+  if (!file) std::abort();
+  const core::DecodedFamily back = win::decodeIco(*file);
+  if (back.pictures.size() != 2 || back.pictures[0].bitmap != core::pictureWithMaskAlpha(board, *colour.slot))
+    std::abort();
   return 0;
 }

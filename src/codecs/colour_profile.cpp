@@ -12,6 +12,8 @@ namespace vexilo::core {
 
 namespace {
 
+constexpr Chromaticities kSrgbChromaticities{{0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+
 struct ProfileFree {
   void operator()(void* p) const { cmsCloseProfile(p); }
 };
@@ -82,7 +84,7 @@ std::optional<std::string> convertProfileToSrgb(Bitmap& picture, Bytes profile, 
 }
 
 bool isSrgbChromaticities(const Chromaticities& c) {
-  constexpr Chromaticities srgb{{0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+  const Chromaticities& srgb = kSrgbChromaticities;
   const auto near = [](const double* a, const double* b) {
     return std::abs(a[0] - b[0]) <= 0.001 && std::abs(a[1] - b[1]) <= 0.001;
   };
@@ -101,9 +103,8 @@ bool convertChromaticitiesToSrgb(Bitmap& picture, const Chromaticities& c, doubl
     cmsFreeToneCurve(curve);
     return profile;
   };
-  constexpr Chromaticities srgb{{0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
   const Profile source = rgbProfile(c, 1.0 / fileGamma);
-  const Profile display = rgbProfile(srgb, 2.2);
+  const Profile display = rgbProfile(kSrgbChromaticities, 2.2);
   if (!source || !display) return false;
   const Transform transform(cmsCreateTransform(source.get(), TYPE_BGRA_8, display.get(), TYPE_BGRA_8,
                                                INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA));

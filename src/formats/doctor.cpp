@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "codecs/coded_picture_size.h"
 #include "codecs/png_codec.h"
@@ -260,14 +261,11 @@ void icoMaskAlpha(const Examined& file, Found& found) {
 
 void icoDuplicate(const Examined& file, Found& found) {
   for (const IconDirectory& d : file.directories) {
-    std::vector<std::array<int, 3>> seen;
+    std::set<std::array<int, 3>> seen;
     for (const IconEntry& e : d.entries) {
       const auto p = pictureOf(e.data);
       const std::array<int, 3> key = p ? std::array{p->width, p->height, p->bits} : std::array{e.width, e.height, e.bitCount};
-      if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
-        seen.push_back(key);
-        continue;
-      }
+      if (seen.insert(key).second) continue;
       found.add(labelled(d, size2(key[0], key[1]) + "×" + std::to_string(key[2])));
     }
   }
@@ -375,7 +373,7 @@ void keepProblems(Examined& examined, const core::DecodedFamily& reading) {
 std::span<const DoctorRule> doctorRules() { return kRules; }
 
 void Found::add(std::string item) {
-  if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(std::move(item));
+  if (known_.insert(item).second) items.push_back(std::move(item));
 }
 
 std::vector<Finding> checkIconBytes(core::Bytes bytes, std::string_view path) {

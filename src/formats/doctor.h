@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <span>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,12 @@ struct Finding {
 struct Examined;  // what the readers list of one file
 // What a rule found: short texts of its instances (each once), or the readers' messages.
 struct Found {
-  std::vector<std::string> items;
+  std::vector<std::string> items;  // in the order found, each once
   std::vector<core::DecodedMessage> readerMessages;
   void add(std::string item);
+
+ private:
+  std::set<std::string> known_;  // a directory may hold 65,535 entries: no search through items
 };
 struct DoctorRule {
   std::string_view name;

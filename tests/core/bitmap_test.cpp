@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap.h"
+#include "core/palettes.h"
 
 using namespace vexilo::core;
 using F = PixelFormat;
@@ -72,7 +73,7 @@ TEST(Bitmap, ConversionsTakeTheNearestColourRoundTripAndDrawingClips) {
 }
 
 // The cell search of large pictures gives what the full search gives, ties included, for every
-// palette and colours across the cube and on the cells' edges; a large picture converts so.
+// palette and colours across the cube and on the cells' edges.
 TEST(Bitmap, CellSearchAgreesWithTheFullSearch) {
   std::vector<int> values;
   for (int v = 0; v < 256; v += 5) values.push_back(v);
@@ -89,14 +90,21 @@ TEST(Bitmap, CellSearchAgreesWithTheFullSearch) {
         }
     EXPECT_EQ(wrong, 0) << palette->size();
   }
-  Bitmap large(128, 128, F::Bits32);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) large.setPixel(x, y, {std::uint8_t(x * 2), std::uint8_t(y * 2), std::uint8_t(x ^ y), 255});
-  Bitmap converted = large;
-  converted.convertTo(F::Bits8);
-  for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) {
-      const Bgra c = large.pixel(x, y);
-      ASSERT_EQ(converted.index(x, y), nearestIndex(macPalette256(), {c.red, c.green, c.blue})) << x << "," << y;
-    }
+  // Large pictures convert by bands on several threads: every pixel the nearest entry, at an odd
+  // width whose rows' last bits stay zero.
+  Bitmap source(131, 75, F::Bits32);
+  for (int y = 0; y < source.height(); ++y)
+    for (int x = 0; x < source.width(); ++x)
+      source.setPixel(x, y, {std::uint8_t(x * 2), std::uint8_t(y * 3 + x), std::uint8_t(x * y), 255});
+  for (const F f : {F::Bits1, F::Bits4, F::Bits8}) {
+    Bitmap converted = source;
+    converted.convertTo(f);
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x) {
+        const Bgra c = source.pixel(x, y);
+        ASSERT_EQ(converted.index(x, y), nearestIndex(defaultPalette(f), {c.red, c.green, c.blue}))
+            << bitsPerPixel(f) << " bits at " << x << "," << y;
+      }
+    EXPECT_TRUE(f == F::Bits8 || (converted.row(0).back() & ((1 << (8 - 131 * bitsPerPixel(f) % 8)) - 1)) == 0);
+  }
 }

@@ -13,7 +13,7 @@
 
 using namespace vexilo::core;
 
-TEST(FileHelpers, OnlyFilesExistAreReadWithinTheLimitAndDatesCountFrom1904) {
+TEST(FileHelpers, OnlyFilesExistAreReadWithinTheLimitDatesCountFrom1904AndHelpIsFound) {
   vexilo::test::TempDir dir;
   vexilo::test::writeFile(dir / "f.ico", ByteBuffer{9, 8});
   EXPECT_TRUE(fileExists(dir / "f.ico") && !fileExists(dir.path()) && !fileExists(dir / "missing.ico"));
@@ -35,10 +35,7 @@ TEST(FileHelpers, OnlyFilesExistAreReadWithinTheLimitAndDatesCountFrom1904) {
   }
   old ? ::setenv("TZ", saved.c_str(), 1) : ::unsetenv("TZ");
   ::tzset();
-}
-
-TEST(FileHelpers, TheHelpCollectionIsFoundBesideTheProgramThenInItsSharedFolder) {
-  vexilo::test::TempDir dir;
+  // The help collection is found beside the program, then in its shared folder.
   const auto program = dir / "usr/bin/tool";
   std::filesystem::create_directories(dir / "usr/bin");
   std::filesystem::create_directories(dir / "usr/share/tool/toole.qhc");  // a folder never counts

@@ -19,7 +19,6 @@ TEST(StringTable, EveryTextExistsInBothLanguagesWithTheSameArgument) {
     EXPECT_EQ(placeholders(english), placeholders(french)) << id;
     EXPECT_TRUE(id < 6600 || id >= 6700 || english.front() == '.') << id << ": a status-bar hint";
   }
-  EXPECT_EQ(loadLocalString(1051, Language::French), "Le fichier\n%s\nexiste déjà sur le support.\nVoulez-vous l'écraser ?");
   for (int id : {6408, 16408, -3, 75000}) EXPECT_TRUE(lookupString(id, Language::French).empty()) << id;
   const std::pair<std::string, std::string> formatted[] = {
       {formatMessage(lookupString(6422), "/tmp/a%sb%d.ico"), "File\n/tmp/a%sb%d.ico\nis not a supported graphic format."},

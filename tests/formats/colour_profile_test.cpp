@@ -154,6 +154,18 @@ TEST_F(ColourProfiles, TaggedPicturesMatchImageMagicksSrgb) {
   check("JPEG", formats::decodeJpeg(jpeg, &names[1]), jpegReference, names[1]);
   check("split JPEG", formats::decodeJpeg(splitProfile(jpeg), &names[2]), jpegReference, names[2]);
   check("JPEG 2000", core::decodeJpeg2000(jp2, &names[3]), reference("plain.jp2", true), names[3]);
+  // The same primaries and gamma told by cHRM and gAMA instead of a profile (shown through a plain
+  // 2.2 gamma, where ImageMagick uses sRGB's curve); sRGB's own, a rounding away, change nothing.
+  const auto described = [&](double greenX, double greenY) {
+    ByteBuffer primaries, gamma;
+    for (double v : {0.3127, 0.3290, 0.64, 0.33, greenX, greenY, 0.15, 0.06}) putBE32(primaries, static_cast<std::size_t>(v * 100000 + 0.5));
+    putBE32(gamma, 45455);
+    ByteBuffer chunks = pngChunk("cHRM", primaries), gama = pngChunk("gAMA", gamma);
+    chunks.insert(chunks.end(), gama.begin(), gama.end());
+    return core::decodePng(rechunked(bytes("tagged.png"), chunks, {"iCCP", "sRGB", "cHRM", "gAMA"}), true);
+  };
+  EXPECT_LE(largestDifference(*described(0.21, 0.71), reference("tagged.png")), 8);
+  EXPECT_EQ(largestDifference(*described(0.3009, 0.6009), *core::decodePng(bytes("in.png"), true)), 0);
 }
 
 // sRGB wins over a profile; a profile that is cut, not zlib, or not a profile leaves the file

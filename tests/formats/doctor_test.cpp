@@ -5,6 +5,7 @@
 #include <set>
 
 #include "codecs/png_codec.h"
+#include "core/element_types.h"
 #include "core/file_io.h"
 #include "formats/doctor.h"
 #include "formats/sized_family.h"
@@ -84,6 +85,12 @@ TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
   const ByteBuffer ico = formats::icoOfSizes(board, formats::kWindowsIcoSizes, nullptr, true, "x.ico").files.at(0).bytes;
   for (const auto& [name, bytes] : {std::pair{"sound.icns", icns}, {"sound.ico", ico}})
     EXPECT_TRUE(formats::checkIconBytes(bytes, name).empty()) << name << " " << formats::checkIconBytes(bytes, name)[0].rule;
+  // Each coded element holding a picture of its own size.
+  for (const core::ElementType& t : core::elementTypes()) {
+    if (t.role != core::ElementRole::Encoded) continue;
+    const ByteBuffer file = test::icnsFile({test::record(t.name(), png(t.width))});
+    EXPECT_FALSE(rulesOf(formats::checkIconBytes(file, "a.icns")).contains("icns-coded-size")) << t.name();
+  }
 
   ByteBuffer badToc = icns;  // the table's first entry one byte longer than its element
   core::writeBE32(badToc.data() + 20, core::readBE32(badToc.data() + 20) + 1);

@@ -190,4 +190,14 @@ TEST(IconBundle, JsonReaderTakesEveryFormAndRefusesTheRest) {
     EXPECT_FALSE(formats::parseJson(bad)) << bad;
   EXPECT_TRUE(formats::parseJson(std::string(64, '[') + std::string(64, ']')));
   EXPECT_FALSE(formats::parseJson(std::string(65, '[') + std::string(65, ']')));
+  const std::string mebibyte = "[" + std::string((1 << 20) - 2, ' ') + "]";
+  EXPECT_TRUE(formats::parseJson(mebibyte));
+  EXPECT_FALSE(formats::parseJson(mebibyte + " "));
+  // A gradient that starts where it stops is its first colour.
+  test::TempDir dir;
+  const fs::path bundle = writeBundle(dir / "Point.icon", R"({ "fill" : { "linear-gradient" : [ "srgb:1,0,0,1", "srgb:0,0,1,1" ],
+      "orientation" : { "start" : { "x" : 0.5, "y" : 0.5 }, "stop" : { "x" : 0.5, "y" : 0.5 } } }, "groups" : [ ] })");
+  const auto drawn = formats::renderIconBundleAt(bundle, core::Appearance::Default, std::array{64});
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->front().pixel(32, 32), (core::Bgra{0, 0, 255, 255}));
 }

@@ -91,24 +91,34 @@ TEST(JpegImport, CorpusFilesMatchImageMagickWithinTheIdctTolerance) {
   EXPECT_GE(compared, 13);
 }
 
-// A JPEG of the slot's size, colour without alpha (the quarter of alpha 0 keeps its colour),
-// read back by Pillow.
-TEST(JpegExport, WritesAJpegOfTheSlotSize) {
-  VEXILO_REQUIRE_PILLOW();
+// A BMP of the picture in its present format; a JPEG of the slot's size, colour without alpha
+// (the quarter of alpha 0 keeps its colour), read back by Pillow.
+TEST(SlotExport, BmpInThePicturesFormatAndJpegWithoutAlpha) {
   TempDir dir;
-  Session s;
-  const Bitmap q = quarters(16);
-  s.board.offerBitmap(SlotId::ic16, q);
-  s.board.select(SlotId::ic16);
-  s.prompter.paths.push_back((dir / "ic16.jpg").string());
-  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsJpeg), core::Outcome::Written);
-  ASSERT_TRUE(oneSaveDialog(s.prompter, 6427, 6428));
-  const auto decoded = decodeWithPillow(dir / "ic16.jpg");
-  ASSERT_TRUE(decoded && decoded->width == 16 && decoded->height == 16);
-  for (auto [x, y] : {std::pair{3, 3}, std::pair{12, 3}, std::pair{3, 12}, std::pair{12, 12}}) {
-    const std::uint8_t* got = decoded->at(x, y);
-    EXPECT_TRUE(std::abs(got[0] - q.pixel(x, y).red) <= 8 && std::abs(got[1] - q.pixel(x, y).green) <= 8 &&
-                std::abs(got[2] - q.pixel(x, y).blue) <= 8 && got[3] == 255) << x << "," << y;
+  for (auto [slot, format] : {std::pair{SlotId::ic32, PixelFormat::Bits4}, {SlotId::ic48, PixelFormat::Bits32},
+                              {SlotId::im16, PixelFormat::Bits1}, {SlotId::ic128, PixelFormat::Bits16}, {SlotId::ic16, PixelFormat::Bits32}}) {
+    Session s;
+    Bitmap picture = quarters(core::controlSize(slot).width);
+    picture.convertTo(format);
+    s.board.offerBitmap(slot, picture);
+    s.board.select(slot);
+    const bool jpeg = slot == SlotId::ic16;
+    const auto path = dir / (std::string(core::slotName(slot)) + (jpeg ? ".jpg" : ".bmp"));
+    s.prompter.paths.push_back(path.string());
+    EXPECT_EQ(test::runSave(s.ctx, jpeg ? core::Command::SaveSlotAsJpeg : core::Command::SaveSlotAsBmp), core::Outcome::Written);
+    ASSERT_TRUE(jpeg ? oneSaveDialog(s.prompter, 6427, 6428) : oneSaveDialog(s.prompter, 6431, 6432));
+    if (!jpeg) {
+      EXPECT_EQ(readFile(path), core::encodeBmp(picture)) << core::slotName(slot);
+      continue;
+    }
+    VEXILO_REQUIRE_PILLOW();
+    const auto decoded = decodeWithPillow(path);
+    ASSERT_TRUE(decoded && decoded->width == 16 && decoded->height == 16);
+    for (auto [x, y] : {std::pair{3, 3}, std::pair{12, 3}, std::pair{3, 12}, std::pair{12, 12}}) {
+      const std::uint8_t* got = decoded->at(x, y);
+      EXPECT_TRUE(std::abs(got[0] - picture.pixel(x, y).red) <= 8 && std::abs(got[1] - picture.pixel(x, y).green) <= 8 &&
+                  std::abs(got[2] - picture.pixel(x, y).blue) <= 8 && got[3] == 255) << x << "," << y;
+    }
   }
 }
 
@@ -131,21 +141,4 @@ TEST(JpegExport, EmptySlotsAndEncoderFailures) {
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsJpeg), core::Outcome::Failed);
   EXPECT_EQ(s.prompter.infos, std::vector<std::string>{message(1041, path.string())});
   EXPECT_EQ(readFile(path), (ByteBuffer{1, 2, 3}));
-}
-
-TEST(BmpExport, WritesThePictureInItsPresentFormat) {
-  TempDir dir;
-  for (auto [slot, format] : {std::pair{SlotId::ic32, PixelFormat::Bits4}, {SlotId::ic48, PixelFormat::Bits32},
-                              {SlotId::im16, PixelFormat::Bits1}, {SlotId::ic128, PixelFormat::Bits16}}) {
-    Session s;
-    Bitmap picture = quarters(core::controlSize(slot).width);
-    picture.convertTo(format);
-    s.board.offerBitmap(slot, picture);
-    s.board.select(slot);
-    const auto path = dir / (std::string(core::slotName(slot)) + ".bmp");
-    s.prompter.paths.push_back(path.string());
-    EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsBmp), core::Outcome::Written);
-    ASSERT_TRUE(oneSaveDialog(s.prompter, 6431, 6432));
-    EXPECT_EQ(readFile(path), core::encodeBmp(picture)) << core::slotName(slot);
-  }
 }

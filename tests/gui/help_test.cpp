@@ -32,8 +32,6 @@ struct Manual {
 const Manual kManuals[] = {{"vexiloe.qhc", core::Language::English, "Vexilo", "Help Search", "Demultiplication"},
                            {"vexilof.qhc", core::Language::French, "Vexilo", "Recherche dans l'aide", "Démultiplication"}};
 
-QString collection(const Manual& l) { return QStringLiteral(VEXILO_HELP_DIR "/") + l.file; }
-
 QByteArray digest(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
@@ -53,29 +51,30 @@ void clickLink(QTextBrowser& browser, const QString& href) {
   ADD_FAILURE() << "no link to " << href.toStdString();
 }
 
-TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
+TEST(Manual, EveryTopicOpensInItsLanguageItsSearchFindsTheWordsPagesAndItsIndexListsKeywords) {
   QString firstPages[2];
   for (const Manual& l : kManuals) {
     SCOPED_TRACE(l.file);
-    const QByteArray before = digest(collection(l));
+    const QString collection = QStringLiteral(VEXILO_HELP_DIR "/") + l.file;
+    const std::string path = collection.toStdString();
+    const QByteArray before = digest(collection);
     ASSERT_FALSE(before.isEmpty()) << "the build makes the collection";
     ui::QtHelpViewer viewer([&l] { return l.language; });
     // Help Topics and F1, the information and question boxes' help buttons, the About box's.
     const std::pair<int, const char*> topics[] = {
         {998, "index.html"}, {1001, "messages.html#information"}, {1003, "messages.html#question"}, {1006, "about.html"}};
     for (const auto& [context, page] : topics) {
-      viewer.showContext(collection(l).toStdString(), core::helpContext(context, l.language));
+      viewer.showContext(path, core::helpContext(context, l.language));
       ASSERT_NE(viewer.window(), nullptr);
       QTextBrowser& browser = viewer.window()->browser();
       const QUrl shown = browser.source();
       EXPECT_EQ(shown.fileName() + (shown.hasFragment() ? "#" + shown.fragment() : QString()), page) << context;
-      const QByteArray html = viewer.window()->engine().fileData(shown);
-      if (shown.hasFragment()) {
-        EXPECT_TRUE(html.contains("id=\"" + shown.fragment().toUtf8() + "\"")) << context;
-      }
+      EXPECT_TRUE(!shown.hasFragment() ||
+                  viewer.window()->engine().fileData(shown).contains("id=\"" + shown.fragment().toUtf8() + "\""))
+          << context;
       EXPECT_GT(browser.toPlainText().size(), 200) << context;
     }
-    viewer.showContext(collection(l).toStdString(), core::helpContext(998, l.language));
+    viewer.showContext(path, core::helpContext(998, l.language));
     firstPages[l.language == core::Language::French] = viewer.window()->browser().toPlainText();
     EXPECT_TRUE(viewer.window()->browser().documentTitle().contains(l.title));
     // The manual's own links open in the window: a page, then a place on another page.
@@ -92,23 +91,14 @@ TEST(Manual, EveryTopicTheProgramAsksForOpensInItsLanguage) {
     QDialog box;
     box.setModal(true);
     box.show();
-    viewer.showContext(collection(l).toStdString(), core::helpContext(1001, l.language));
+    viewer.showContext(path, core::helpContext(1001, l.language));
     EXPECT_TRUE(viewer.window()->isModal() && viewer.window()->isVisible());
     box.hide();
-    viewer.showContext(collection(l).toStdString(), core::helpContext(998, l.language));
+    viewer.showContext(path, core::helpContext(998, l.language));
     EXPECT_TRUE(!viewer.window()->isModal() && viewer.window()->isVisible());
-    EXPECT_EQ(digest(collection(l)), before) << "the shipped collection is read only";
-  }
-  EXPECT_NE(firstPages[0], firstPages[1]) << "each language has its own manual";
-}
 
-TEST(Manual, SearchFindsTheWordsPagesAndTheIndexListsKeywords) {
-  for (const Manual& l : kManuals) {
-    SCOPED_TRACE(l.file);
-    ui::QtHelpViewer viewer([&l] { return l.language; });
     // Help Search: the window's search runs once its index is made.
-    viewer.showSearch(collection(l).toStdString(), "Quillon");
-    ASSERT_NE(viewer.window(), nullptr);
+    viewer.showSearch(path, "Quillon");
     QSignalSpy searched(viewer.window(), &ui::HelpWindow::searched);
     ASSERT_TRUE(searched.wait(20000));
     QHelpSearchEngine& search = *viewer.window()->engine().searchEngine();
@@ -123,11 +113,13 @@ TEST(Manual, SearchFindsTheWordsPagesAndTheIndexListsKeywords) {
     ASSERT_GT(hits, 0);
     for (const QHelpSearchResult& r : search.searchResults(0, hits)) EXPECT_EQ(r.url().fileName(), "edit-menu.html");
 
-    viewer.showIndex(collection(l).toStdString());
+    viewer.showIndex(path);
     EXPECT_EQ(viewer.window()->tabs().currentIndex(), ui::HelpWindow::Index);
     QHelpIndexModel& index = *viewer.window()->engine().indexModel();
     QTRY_VERIFY_WITH_TIMEOUT(index.rowCount() > 20, 10000);
+    EXPECT_EQ(digest(collection), before) << "the shipped collection is read only";
   }
+  EXPECT_NE(firstPages[0], firstPages[1]) << "each language has its own manual";
 }
 
 }  // namespace

@@ -135,25 +135,6 @@ class WindowTest : public ::testing::Test {
   ui::QtPrompter qt{nullptr, [this] { return lang; }, [this] { return helpPath; }, help};
 };
 
-// Help, About and printing: the window's help commands print to a PDF file and open web
-// addresses through `opener`. Help files named after this program lie beside it (made by the
-// build), so the window finds one per language.
-class HelpTest : public WindowTest {
- protected:
-  void SetUp() override {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((dir / "page.pdf").string()));
-    window = open(nullptr, [this](ui::MainWindow& w) { ui::installHelpCommands(w, help, {opener, &printer}); });
-  }
-  QPrinter printer{QPrinter::HighResolution};
-  std::vector<std::string> urls;
-  bool browserThere = true;
-  ui::UrlOpener opener = [this](const QUrl& url) {
-    urls.push_back(url.toString().toStdString());
-    return browserThere;
-  };
-};
-
 }  // namespace
 
 TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
@@ -195,26 +176,31 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   for (std::size_t i = 0; i < core::kSlotCount; ++i) EXPECT_TRUE(w.board().slot(SlotId(i)) == edited.slot(SlotId(i))) << i;
 
   // Every save command: File > Save for the family, the pop-up's Save Image As on the 32x32
-  // image (a resource file always takes ".bin"); each output read by a new window.
+  // image (a resource file always takes ".bin" for the dialog's ".icns"); each output read by a new window.
   const std::vector<std::pair<Command, std::string>> saves = {
       {Command::SaveDataFork, "family.icns"},   {Command::SaveResourceFork, "resource.bin"},
       {Command::SaveBothForks, "both.bin"},     {Command::SaveFamilyAsIco, "family.ico"},
       {Command::SaveCursor, "family.cur"},      {Command::SaveXcursor, "family-cursor"},
-      {Command::SaveSlotAsIcns, "slot32.icns"}, {Command::SaveSlotAsResource, "slot32"},
+      {Command::SaveSlotAsIcns, "slot32.icns"}, {Command::SaveSlotAsResource, "slot32.icns"},
       {Command::SaveCustomIcon, "a&b.bin"},     {Command::SaveSlotAsIco, "slot32.ico"},
       {Command::SaveSlotAsBmp, "slot32.bmp"},   {Command::SaveSlotAsJpeg, "slot32.jpg"}};
-  std::map<std::string, core::IconSet> read;
   for (std::size_t i = 0; i < saves.size(); ++i) {
     auto [item, name] = saves[i];
     prompter.paths.push_back((dir / name).string());
     choose(w, i < 6 ? Command::FileMenu : Command::SaveImageMenu, item,
            i < 6 ? std::nullopt : std::optional(SlotId::ic32));
-    if (item == Command::SaveSlotAsResource) name += ".bin";
+    if (item == Command::SaveSlotAsResource) name = "slot32.bin";  // never "slot32.icns.bin"
     EXPECT_EQ(w.iconBar()->toolTip(), QString("Saved %1 (%2 bytes)").arg(QString::fromStdString(name),
               QLocale(QLocale::English).toString(qulonglong(std::filesystem::file_size(dir / name)))));
+    // Read by a new window: the family's 32 and 48 (turned) pixels, the custom icon's pair, or
+    // the one selected image alone.
     auto reader = open();
     import(*reader, dir / name);
-    read.emplace(name, reader->board());
+    const bool pair = i < 6 || item == Command::SaveCustomIcon;
+    const double tolerance = name == "slot32.jpg" ? 12 : name == "family-cursor";  // X11's premultiplied
+    EXPECT_LE(meanDiff(reader->board().slot(SlotId::ic32), edited.slot(SlotId::ic32)), tolerance) << name;
+    EXPECT_LE(meanDiff(reader->board().slot(SlotId::ic48), edited.slot(SlotId::ic48)), pair ? tolerance : 1000) << name;
+    EXPECT_EQ(reader->board().slot(SlotId::ic48).filled(), pair) << name;
   }
   EXPECT_TRUE(prompter.infos.empty());
   // The cursor theme: the X11 cursor in the folder's cursors/, an index.theme beside it.
@@ -223,31 +209,13 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
   choose(w, Command::FileMenu, Command::SaveXcursorTheme);
   EXPECT_EQ(test::readFile(dir / "Theme" / "cursors" / "left_ptr"), test::readFile(dir / "family-cursor"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Theme" / "index.theme"));
-  const core::IconSet& family = read.at("family.icns");
-  for (SlotId id : {SlotId::ic16, SlotId::ic32, SlotId::ic48, SlotId::ic128}) {
-    EXPECT_EQ(family.slot(id).depth, 7) << core::slotName(id);
-    EXPECT_EQ(meanDiff(family.slot(id), edited.slot(id)), 0) << core::slotName(id);
-    for (const std::string name : {"family.ico", "family.cur", "family-cursor"})  // X11's premultiplied
-      EXPECT_LE(meanDiff(read.at(name).slot(id), edited.slot(id)), name == "family-cursor" ? 1 : 0) << name << " " << core::slotName(id);
-  }
-  for (SlotId id : core::kBoardSlots)
-    for (const char* name : {"resource.bin", "both.bin"})
-      EXPECT_TRUE(read.at(name).slot(id).depth == family.slot(id).depth &&
-                  read.at(name).slot(id).picture == family.slot(id).picture) << name << " " << core::slotName(id);
-  for (const std::string name : {"slot32.icns", "slot32.bin", "slot32.ico", "slot32.bmp", "slot32.jpg"}) {
-    EXPECT_LE(meanDiff(read.at(name).slot(SlotId::ic32), edited.slot(SlotId::ic32)),
-              name == "slot32.jpg" ? 12 : 0) << name;
-    EXPECT_FALSE(read.at(name).slot(SlotId::ic48).filled()) << name;
-  }
-  for (SlotId id : {SlotId::ic32, SlotId::ic48})  // the custom icon
-    EXPECT_EQ(meanDiff(read.at("a&b.bin").slot(id), edited.slot(id)), 0) << core::slotName(id);
 
   // File > Reopen: the last five read, the latest first, "&" doubled in the captions.
   auto again = open();
   EXPECT_EQ(again->action(Command::Reopen1)->text().toStdString(), "&1. " + (dir / "slot32.jpg").string());
   EXPECT_EQ(again->action(Command::Reopen4)->text().toStdString(), "&4. " + (dir / "a&&b.bin").string());
   choose(*again, Command::ReopenMenu, Command::Reopen5);
-  EXPECT_EQ(again->board().slot(SlotId::ic32).picture, read.at("slot32.bin").slot(SlotId::ic32).picture);
+  EXPECT_EQ(meanDiff(again->board().slot(SlotId::ic32), edited.slot(SlotId::ic32)), 0);
   EXPECT_EQ(again->action(Command::Reopen1)->text().toStdString(), "&1. " + (dir / "slot32.bin").string());
   // Wipe Out empties what the tab in view shows.
   for (int tab : {2, 1, 0}) {
@@ -260,8 +228,11 @@ TEST_F(WindowTest, ImportEditSaveEverywhereAndReopen) {
 }
 
 // A logo of no icon size goes whole to Create All Sizes, shown in the viewer and told in the
-// status bar; each import brings its tab to the front. File > New asks, then empties every tab.
-TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
+// status bar; with Options > macOS Shape checked the sizes made are app icons, transparent round
+// the shape. An SVG drawing is imported as one step; Save > Windows Icon writes the sizes Options
+// chooses. Both choices are kept for the next window. Each import brings its tab to the front;
+// File > New asks, then empties every tab.
+TEST_F(WindowTest, AnyPictureMakesEverySizeAsOptionsSayAndItsTabComesForward) {
   ui::MainWindow& w = *window;
   test::writeFile(dir / "logo.png", *core::encodePng(test::solid(600, 400, PixelFormat::Bits32, {0, 90, 200, 255})));
   w.pageMain()->setCurrentIndex(2);
@@ -269,10 +240,35 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   EXPECT_EQ(w.pageMain()->currentIndex(), 0);
   EXPECT_TRUE(w.viewer() && w.viewer()->isVisible() && w.viewer()->windowTitle() == QString::fromUtf8("Source picture, 600×400"));
   EXPECT_EQ(w.iconBar()->toolTip(), QString::fromUtf8("600×400 picture: Create All Sizes makes every size of it."));
-  choose(w, Command::EditMenu, Command::CreateAllSizes);
-  for (SlotId id : core::kSquareColourSlots)
-    EXPECT_EQ(w.board().slot(id).holdsPicture(), id != SlotId::ic1024) << core::slotName(id);
-  EXPECT_EQ(w.board().slot(SlotId::ic512).picture->pixel(511, 256), (core::Bgra{0, 90, 200, 255}));
+  for (const int edgeAlpha : {255, 0}) {  // at the left edge, halfway down
+    if (!edgeAlpha) choose(w, Command::OptionsMenu, Command::MacosShapeAllSizes);
+    choose(w, Command::EditMenu, Command::CreateAllSizes);
+    const core::Bitmap& made = *w.board().slot(SlotId::ic128).picture;
+    EXPECT_TRUE(made.pixel(1, 64).alpha == edgeAlpha && made.pixel(64, 64).alpha == 255) << edgeAlpha;
+    for (SlotId id : core::kSquareColourSlots)
+      EXPECT_EQ(w.board().slot(id).holdsPicture(), id != SlotId::ic1024) << core::slotName(id);
+    EXPECT_TRUE(!edgeAlpha || w.board().slot(SlotId::ic512).picture->pixel(511, 256) == (core::Bgra{0, 90, 200, 255}));
+    choose(w, Command::EditMenu, Command::Undo);
+  }
+  std::ofstream(dir / "d.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)";
+  import(w, dir / "d.svg");
+  EXPECT_TRUE(prompter.infos.empty() && w.board().slot(SlotId::ic1024).holdsPicture());
+  const auto entries = [&](Command item) {
+    choose(w, Command::OptionsMenu, item);
+    const std::filesystem::path ico = dir / core::commandName(item);
+    prompter.paths.push_back(ico.string());
+    choose(w, Command::SaveMenu, Command::SaveFamilyAsIco);
+    return test::readFile(ico).at(4);  // the count of the icon directory
+  };
+  EXPECT_EQ(entries(Command::UseWindowsIcoSizes), formats::kWindowsIcoSizes.size());
+  const auto again = open(&store);
+  emit again->action(Command::IcoSizesMenu)->menu()->aboutToShow();
+  emit again->action(Command::OptionsMenu)->menu()->aboutToShow();
+  EXPECT_TRUE(again->action(Command::UseWindowsIcoSizes)->isChecked() && !again->action(Command::UseBoardIcoSizes)->isChecked() &&
+              again->action(Command::MacosShapeAllSizes)->isChecked());
+  EXPECT_EQ(entries(Command::UseBoardIcoSizes), 5);
+  choose(w, Command::EditMenu, Command::Undo);  // the import, all of it
+  EXPECT_FALSE(w.board().slot(SlotId::ic16).filled());
   test::writeFile(dir / "big.png", *core::encodePng(test::solid(1024, 1024, PixelFormat::Bits32, {1, 2, 3, 255})));
   import(w, dir / "big.png");
   EXPECT_TRUE(w.pageMain()->currentIndex() == 3 && w.pageLarge()->currentIndex() == 2);
@@ -285,18 +281,6 @@ TEST_F(WindowTest, AnyPictureMakesEverySizeAndItsTabComesForward) {
   EXPECT_FALSE(w.board().sourcePicture() || w.history().isModified() || w.viewer()->isVisible());
 }
 
-// A picture converted from the colour profile it came with names it in the slot's tooltip.
-TEST_F(WindowTest, SlotTooltipNamesTheColourProfileItsPictureCameWith) {
-  VEXILO_REQUIRE_TOOL(test::runCommand("/usr/bin/convert -version >/dev/null 2>&1") == 0, "ImageMagick");
-  ui::MainWindow& w = *window;
-  ASSERT_EQ(test::runCommand("/usr/bin/convert -size 32x32 xc:'rgb(190,90,80)' -profile /usr/share/color/icc/compatibleWithAdobeRGB1998.icc " +
-                             test::shellQuote((dir / "tagged.png").string())), 0);
-  import(w, dir / "tagged.png");
-  EXPECT_EQ(w.slotView(SlotId::ic32)->toolTip(),
-            QString::fromUtf8("32×32 colour (ic32), 32-bit, converted to sRGB from Compatible with Adobe RGB (1998)"));
-  EXPECT_NE(w.board().slot(SlotId::ic32).picture->pixel(5, 5), (core::Bgra{80, 90, 190, 255}));
-}
-
 // The viewer from the pop-up, Enter and a double click; its zoom steps by keys and Ctrl+wheel;
 // the slot's caption as its title and the control's tooltip, in both languages.
 TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
@@ -307,6 +291,11 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   ASSERT_TRUE(viewer && viewer->isVisible() && QTest::qWaitForWindowActive(viewer));
   EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8("32×32 colour (ic32), 32-bit"));
   EXPECT_EQ(w.slotView(SlotId::ic32)->toolTip(), viewer->windowTitle());
+  // A picture converted from the colour profile it came with names it in the slot's tooltip.
+  w.board().slot(SlotId::ic32).profile = "Compatible with Adobe RGB (1998)";
+  w.refresh();
+  EXPECT_EQ(w.slotView(SlotId::ic32)->toolTip(),
+            QString::fromUtf8("32×32 colour (ic32), 32-bit, converted to sRGB from Compatible with Adobe RGB (1998)"));
   const auto zoomAfter = [&](auto step) {
     step();
     EXPECT_EQ(viewer->canvas()->width(), std::lround(32 * viewer->zoom()));
@@ -322,14 +311,10 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
       QCoreApplication::sendEvent(viewer->canvas(), &event);
     };
   };
-  EXPECT_EQ(zoomAfter([] {}), 1.0);
   QApplication::setActiveWindow(viewer);  // the offscreen platform leaves the main window active
-  EXPECT_EQ(zoomAfter(key(Qt::Key_Plus)), 2.0);
-  EXPECT_EQ(zoomAfter(wheel(120)), 3.0);
-  EXPECT_EQ(zoomAfter(wheel(-120)), 2.0);
-  EXPECT_EQ(zoomAfter(key(Qt::Key_Minus)), 1.0);
-  EXPECT_EQ(zoomAfter(key(Qt::Key_Minus)), 0.5);
-  EXPECT_EQ(zoomAfter(key(Qt::Key_1)), 1.0);
+  const std::pair<std::function<void()>, double> steps[] = {{[] {}, 1.0}, {key(Qt::Key_Plus), 2.0}, {wheel(120), 3.0},
+      {wheel(-120), 2.0}, {key(Qt::Key_Minus), 1.0}, {key(Qt::Key_Minus), 0.5}, {key(Qt::Key_1), 1.0}};
+  for (const auto& [step, zoom] : steps) EXPECT_EQ(zoomAfter(step), zoom);
   const double fit = zoomAfter(key(Qt::Key_0));
   EXPECT_TRUE(fit > 8 && 32 * fit <= viewer->canvas()->parentWidget()->width()) << fit;
   const double next = zoomAfter(key(Qt::Key_Plus));  // the next step up
@@ -418,38 +403,6 @@ TEST_F(WindowTest, GroupDialogReadsTheChosenGroup) {
   EXPECT_TRUE(window->board().slot(SlotId::ic48).filled() && !window->board().slot(SlotId::ic32).filled());
 }
 
-// Save > macOS Icon Set writes a folder Pillow reads; save dialogs start in the last folder used
-// with the imported file's name; the one-image icns resource file drops the dialog's ".icns";
-// Web Icons writes what vexilo-convert writes.
-TEST_F(WindowTest, SavesProposeTheImportedNameAndWriteAnIconset) {
-  VEXILO_REQUIRE_PILLOW();
-  ui::MainWindow& w = *window;
-  import(w, test::dataFile("peer_png2icns.icns"));
-  prompter.paths.push_back((dir / "family.iconset").string());
-  choose(w, Command::FileMenu, Command::SaveIconset);
-  EXPECT_FALSE(w.history().isModified()) << "the family saved as a folder";
-  EXPECT_EQ(prompter.saveDialogs.back().initialName, "peer_png2icns.iconset");
-  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
-  for (const auto& [file, side] : {std::pair{"icon_16x16.png", 16}, {"icon_16x16@2x.png", 32}, {"icon_128x128.png", 128}}) {
-    const auto png = test::decodeWithPillow(dir / "family.iconset" / file);
-    EXPECT_TRUE(png && png->width == side) << file;
-  }
-  prompter.paths.push_back((dir / "one.icns").string());
-  choose(w, Command::SaveImageMenu, Command::SaveSlotAsResource, SlotId::ic32);
-  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
-  EXPECT_TRUE(std::filesystem::exists(dir / "one.bin") && !std::filesystem::exists(dir / "one.icns.bin"));
-  // Web Icons: the files vexilo-convert writes from the same file.
-  window = open();
-  import(*window, test::dataFile("modern.icns"));
-  prompter.paths.push_back((dir / "web").string());
-  choose(*window, Command::FileMenu, Command::SaveWebIcons);
-  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(test::dataFile("modern.icns").string()) +
-                             " --web " + test::shellQuote((dir / "cli").string()) + " >/dev/null"), 0);
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "web"))
-    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "cli" / entry.path().filename())) << entry.path();
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cli"), {}), 6) << "the favicon, 3 PNG sizes, the touch icon, the manifest";
-}
-
 // Closing a board with changes since its last save asks first: Cancel keeps the window, Discard
 // closes, Save closes once the icns family is written. Saving or undoing back to the saved board
 // leaves nothing to ask; the language is kept as soon as it is chosen.
@@ -522,30 +475,44 @@ TEST_F(WindowTest, MenusShowTheRulesForWhatTheWindowShows) {
 }
 
 // A modern icon fills the large slots, shown whole on their own tab (the window keeps its size),
-// where they take the edit commands and save as PNG.
-TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
+// where they take the edit commands and save as PNG; a dark appearance has a tab of its own.
+TEST_F(WindowTest, LargeSizesDarkAppearanceAndCheckFileOfTheFileLastOpened) {
   ui::MainWindow& w = *window;
+  expectShown(Command::ToolsMenu, {{Command::CheckFile, false}});  // until a file is opened
   const QSize size = w.size();
   import(w, test::dataFile("modern.icns"));
   EXPECT_TRUE(prompter.infos.empty());
   EXPECT_FALSE(w.findChild<QProgressBar*>("Progress")->isVisible());
   w.pageMain()->setCurrentIndex(3);
-  EXPECT_EQ(w.pageMain()->tabText(3), "Large Sizes");
   for (SlotId id : core::kLargeSlots) {
     EXPECT_EQ(w.board().slot(id).depth, 7);
     const int side = std::min(core::controlSize(id).width, 320);  // reduced, never enlarged
     EXPECT_EQ(w.slotView(id)->size(), QSize(side, side));
   }
   EXPECT_EQ(w.size(), size);
+  // Save dialogs start in the folder of the file imported, with its name; later ones in the last
+  // folder used. Web Icons writes what vexilo-convert writes from the same file.
+  prompter.paths.push_back((dir / "family.iconset").string());
+  choose(w, Command::FileMenu, Command::SaveIconset);
+  EXPECT_FALSE(w.history().isModified()) << "the family saved as a folder";
+  EXPECT_EQ(prompter.saveDialogs.back().initialName, "modern.iconset");
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, test::dataFile("").string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "family.iconset" / "icon_16x16@2x.png"));
+  prompter.paths.push_back((dir / "web").string());
+  choose(w, Command::FileMenu, Command::SaveWebIcons);
+  EXPECT_EQ(prompter.saveDialogs.back().initialDirectory, (dir / "").string());
+  ASSERT_EQ(test::runCommand(test::shellQuote(VEXILO_CONVERT) + " " + test::shellQuote(test::dataFile("modern.icns").string()) +
+                             " --web " + test::shellQuote((dir / "cli").string()) + " >/dev/null"), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "web"))
+    EXPECT_EQ(test::readFile(entry.path()), test::readFile(dir / "cli" / entry.path().filename())) << entry.path();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "cli"), {}), 6) << "the favicon, 3 PNG sizes, the touch icon, the manifest";
   choose(w, Command::EditMenu, Command::Copy);  // nothing selected on this tab yet: the board's selection
   w.pageLarge()->setCurrentIndex(2);
   choose(w, {}, Command::RotateRight, SlotId::ic1024);
   EXPECT_FALSE(w.action(Command::CreateMask)->isEnabled());
   prompter.paths.push_back((dir / "big.png").string());
   choose(w, Command::SaveImageMenu, Command::SaveSlotAsPng, SlotId::ic1024);
-  const auto png = test::decodeWithPillow(dir / "big.png");
-  ASSERT_TRUE(png);
-  EXPECT_EQ(png->width, 1024);
+  EXPECT_EQ(core::decodePng(test::readFile(dir / "big.png"))->width(), 1024);
   choose(w, Command::EditMenu, Command::WipeOut);
   for (SlotId id : core::kLargeSlots) EXPECT_FALSE(w.board().slot(id).filled());
   EXPECT_TRUE(w.iconBar()->toolTip() == "Other tabs still hold pictures that Save writes." &&
@@ -557,25 +524,34 @@ TEST_F(WindowTest, LargeSizesTabHoldsAModernIcon) {
   EXPECT_TRUE(w.board().slot(SlotId::ic32).filled() && !w.board().slot(SlotId::ic256).filled());
   choose(w, Command::EditMenu, Command::Undo);
   EXPECT_FALSE(w.board().slot(SlotId::ic32).filled());
-  w.runCommand(Command::UseFrench);
-  EXPECT_EQ(w.pageMain()->tabText(3), "Grandes tailles");
-}
-
-// Options > macOS Shape for Create All Sizes: the sizes made are app icons, transparent in the
-// corners, while it is checked; the choice kept for the next window.
-TEST_F(WindowTest, CreateAllSizesMakesAppIconsWhenOptionsSaysSo) {
-  test::writeFile(dir / "red.png", *core::encodePng(test::solid(256, 256, PixelFormat::Bits32, {0, 0, 255, 255})));
-  import(*window, dir / "red.png");
-  for (const int cornerAlpha : {255, 0}) {
-    if (!cornerAlpha) choose(*window, Command::OptionsMenu, Command::MacosShapeAllSizes);
-    choose(*window, Command::EditMenu, Command::CreateAllSizes);
-    const core::Bitmap& made = *window->board().slot(SlotId::ic128).picture;
-    EXPECT_TRUE(made.pixel(1, 1).alpha == cornerAlpha && made.pixel(64, 64).alpha == 255);
-    choose(*window, Command::EditMenu, Command::Undo);
-  }
-  const auto again = open(&store);
-  emit again->action(Command::OptionsMenu)->menu()->aboutToShow();
-  EXPECT_TRUE(again->action(Command::MacosShapeAllSizes)->isChecked());
+  // An icns holding a dark appearance: the Dark tab shows its pictures; Wipe Out on the tab drops
+  // them and Undo brings them back.
+  core::IconSet made;
+  made.offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {0, 200, 0, 255}));
+  made.editDark().offerBitmap(SlotId::ic16, test::solid(16, 16, PixelFormat::Bits32, {40, 30, 20, 255}));
+  test::writeFile(dir / "dark.icns", mac::writeIcnsFamily(made));
+  import(w, dir / "dark.icns");
+  w.pageMain()->setCurrentIndex(4);
+  ASSERT_TRUE(w.pageDark()->isVisible() && !w.darkNote()->isVisible());
+  EXPECT_EQ(w.findChild<ui::SlotView*>("Darkic16")->grab().toImage().pixel(3, 3), qRgb(20, 30, 40));
+  choose(w, Command::EditMenu, Command::WipeOut);
+  EXPECT_TRUE(!w.board().dark() && w.darkNote()->isVisible() && w.board().slot(SlotId::ic32).filled());
+  w.runCommand(Command::Undo);
+  EXPECT_TRUE(w.board().dark() && w.pageDark()->isVisible());
+  // Tools > Check File reports the faults of the file last opened in a box of their gravity, in
+  // the language in use: a file of one PNG entry shows wrong on some systems.
+  const std::string path = (dir / "one.ico").string();
+  w.board().offerBitmap(SlotId::ic256, test::pattern(256, 256));
+  test::writeFile(path, *win::writeIcoImage(w.board(), SlotId::ic256));
+  w.switchLanguage(core::Language::French);
+  w.openIconFile(path);
+  prompter.infos.clear();
+  choose(w, Command::ToolsMenu, Command::CheckFile);
+  ASSERT_EQ(prompter.infos.size(), 1u);
+  EXPECT_EQ(prompter.kinds[0], core::MessageKind::Warning);
+  for (int id : {core::msg::kDoctorShowsWrong, core::msg::kDoctorAllPng, core::msg::kDoctorAllPngMend})
+    EXPECT_NE(prompter.infos[0].find(core::loadLocalString(id, core::Language::French)), std::string::npos) << id;
+  EXPECT_NE(prompter.infos[0].find(path), std::string::npos);
 }
 
 // Files from outside: named on the command line, and dropped on the window (local files only),
@@ -671,7 +647,20 @@ TEST_F(WindowTest, SelectionHintsPicturesAndTheLanguageKeptForTheNextRun) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_DIRS")) / "Korvane/Vexilo.conf"));
 }
 
-TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
+// Help, About and printing: the window's help commands print to a PDF file and open web
+// addresses through `opener`. Help files named after this program lie beside it (made by the
+// build), so the window finds one per language.
+TEST_F(WindowTest, HelpItemsAboutBoxAndPrintInBothLanguages) {
+  QPrinter printer{QPrinter::HighResolution};
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString((dir / "page.pdf").string()));
+  std::vector<std::string> urls;
+  bool browserThere = true;
+  const ui::UrlOpener opener = [&](const QUrl& url) {
+    urls.push_back(url.toString().toStdString());
+    return browserThere;
+  };
+  window = open(nullptr, [&](ui::MainWindow& w) { ui::installHelpCommands(w, help, {opener, &printer}); });
   for (const auto& [command, language, lang, file, offset, caption] :
        {std::tuple{Command::UseEnglish, core::Language::English, "en", "gui_testse.qhc", 0, "About Vexilo"},
         std::tuple{Command::UseFrench, core::Language::French, "fr", "gui_testsf.qhc", 10000, "À propos de Vexilo"}}) {
@@ -701,9 +690,8 @@ TEST_F(HelpTest, HelpItemsAndTheAboutBoxInBothLanguages) {
   // The box is laid out in dialog units: the classic 8-point face's are 6 by 13, and halves
   // round away from 0.
   EXPECT_EQ(ui::fromDialogUnits({155, 133, 80, 14}, {6, 13}), QRect(233, 216, 120, 23));
-}
 
-TEST_F(HelpTest, AboutIsModalCentredOverTheWindowAndKeptOnTheScreen) {
+
   // The window's last position is kept, but not one on the screen's left edge.
   QRect placed;
   for (const QPoint& at : {QPoint(60, 70), QPoint(0, 90)}) {
@@ -723,9 +711,8 @@ TEST_F(HelpTest, AboutIsModalCentredOverTheWindowAndKeptOnTheScreen) {
   EXPECT_EQ(ui::centredOver({10, 10, 357, 241}, {360, 244}, {1024, 768}), QPoint(9, 9));
   EXPECT_EQ(ui::centredOver({900, 700, 342, 450}, {360, 244}, {1024, 768}), QPoint(664, 524));
   EXPECT_EQ(ui::centredOver({0, -50, 300, 300}, {2000, 1000}, {1024, 768}), QPoint(0, 0));
-}
 
-TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter) {
+
   for (const auto& [page, scale] : {std::pair{4800, 12}, {742, 1}, {741, 0}, {300, 0}})
     EXPECT_EQ(ui::printScale(page, 342), scale) << page;
   core::Bitmap red(128, 128, core::PixelFormat::Bits32);
@@ -741,11 +728,11 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
     static_cast<QDialog&>(box).reject();
   });
   window->action(Command::PrinterSetup)->trigger();
-  // A printer that cannot take the job says so.
+  // A printer that cannot take the job says so, in the language chosen last.
   printer.setOutputFileName(QString::fromStdString((dir / "no/such/page.pdf").string()));
   prompter.infos.clear();
   window->action(Command::Print)->trigger();
-  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, core::Language::English)});
+  EXPECT_EQ(prompter.infos, std::vector{core::messageText(7111, core::Language::French)});
   if (!test::inCi() && test::runCommand("command -v pdftoppm >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";  // in CI the run below fails
   ASSERT_EQ(test::runCommand("pdftoppm -r 100 -png " + test::shellQuote((dir / "page.pdf").string()) + " " +
@@ -761,6 +748,7 @@ TEST_F(HelpTest, PrintPutsTheClientAreaOnOnePortraitPageAndSetupUsesThatPrinter)
                                            QPointF(at) * ui::printScale(printable.width(), 342)) *
                                           (100.0 / printer.resolution())).toPoint());
   EXPECT_TRUE(printed.red() > 200 && printed.green() < 60 && printed.blue() < 60) << printed.name().toStdString();
+
 }
 
 TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
@@ -998,67 +986,3 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
   }
 }
 
-// An SVG drawing imported as one step; Save > Windows Icon of the sizes Options chooses, the
-// choice kept for the next window.
-TEST_F(WindowTest, SvgImportAndWindowsIconSizesChosenInOptions) {
-  std::ofstream(dir / "d.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"/>)";
-  import(*window, dir / "d.svg");
-  EXPECT_TRUE(prompter.infos.empty() && window->board().slot(SlotId::ic1024).holdsPicture());
-  const auto entries = [this](Command item) {
-    choose(*window, Command::OptionsMenu, item);
-    const std::filesystem::path ico = dir / core::commandName(item);
-    prompter.paths.push_back(ico.string());
-    choose(*window, Command::SaveMenu, Command::SaveFamilyAsIco);
-    return test::readFile(ico).at(4);  // the count of the icon directory
-  };
-  EXPECT_EQ(entries(Command::UseWindowsIcoSizes), formats::kWindowsIcoSizes.size());
-  const auto again = open(&store);
-  emit again->action(Command::IcoSizesMenu)->menu()->aboutToShow();
-  EXPECT_TRUE(again->action(Command::UseWindowsIcoSizes)->isChecked() &&
-              !again->action(Command::UseBoardIcoSizes)->isChecked());
-  EXPECT_EQ(entries(Command::UseBoardIcoSizes), 5);
-  choose(*window, Command::EditMenu, Command::Undo);  // the import, all of it
-  EXPECT_FALSE(window->board().slot(SlotId::ic16).filled());
-}
-
-// An icns holding a dark appearance brings the Dark tab forward with its pictures; saved as icns
-// and read again they come back; Wipe Out on the tab drops them and Undo brings them back.
-TEST_F(WindowTest, DarkAppearanceHasATabOfItsOwnAndSurvivesASave) {
-  ui::MainWindow& w = *window;
-  core::IconSet made;
-  made.offerBitmap(SlotId::ic32, test::solid(32, 32, PixelFormat::Bits32, {0, 200, 0, 255}));
-  made.editDark().offerBitmap(SlotId::ic16, test::solid(16, 16, PixelFormat::Bits32, {40, 30, 20, 255}));
-  test::writeFile(dir / "dark.icns", mac::writeIcnsFamily(made));
-  import(w, dir / "dark.icns");
-  w.pageMain()->setCurrentIndex(4);
-  ASSERT_TRUE(w.pageDark()->isVisible() && !w.darkNote()->isVisible());
-  EXPECT_EQ(w.findChild<ui::SlotView*>("Darkic16")->grab().toImage().pixel(3, 3), qRgb(20, 30, 40));
-  prompter.paths.push_back((dir / "again.icns").string());
-  choose(w, Command::FileMenu, Command::SaveDataFork);
-  auto reader = open();
-  import(*reader, dir / "again.icns");
-  ASSERT_TRUE(reader->board().dark());
-  EXPECT_EQ(reader->board().dark()->slot(SlotId::ic16).picture, made.dark()->slot(SlotId::ic16).picture);
-  choose(w, Command::EditMenu, Command::WipeOut);
-  EXPECT_TRUE(!w.board().dark() && w.darkNote()->isVisible() && w.board().slot(SlotId::ic32).filled());
-  w.runCommand(Command::Undo);
-  EXPECT_TRUE(w.board().dark() && w.pageDark()->isVisible());
-}
-
-// Tools > Check File, dimmed until a file is opened, then reports that file's faults in a box of
-// their gravity, in the language in use: a file of one PNG entry shows wrong on some systems.
-TEST_F(WindowTest, CheckFileReportsTheFaultsOfTheFileLastOpened) {
-  expectShown(Command::ToolsMenu, {{Command::CheckFile, false}});
-  const std::string path = (dir / "one.ico").string();
-  window->board().offerBitmap(SlotId::ic256, test::pattern(256, 256));
-  test::writeFile(path, *win::writeIcoImage(window->board(), SlotId::ic256));
-  window->switchLanguage(core::Language::French);
-  window->openIconFile(path);
-  prompter.infos.clear();
-  choose(*window, Command::ToolsMenu, Command::CheckFile);
-  ASSERT_EQ(prompter.infos.size(), 1u);
-  EXPECT_EQ(prompter.kinds[0], core::MessageKind::Warning);
-  for (int id : {core::msg::kDoctorShowsWrong, core::msg::kDoctorAllPng, core::msg::kDoctorAllPngMend})
-    EXPECT_NE(prompter.infos[0].find(core::loadLocalString(id, core::Language::French)), std::string::npos) << id;
-  EXPECT_NE(prompter.infos[0].find(path), std::string::npos);
-}

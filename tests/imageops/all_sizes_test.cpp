@@ -88,6 +88,9 @@ TEST(CreateAllSizes, ReducesTheSelectedPictureWithTheAlphaItIsShownWith) {
   board.offerBitmap(SlotId::ic32, shades);
   ASSERT_TRUE(imageops::createAllSizes(board, SlotId::ic32));
   EXPECT_TRUE(board.slot(SlotId::imNB).picture->index(15, 0) == 0 && board.slot(SlotId::imNB).picture->index(16, 0) == 1);
+  // The black-and-white icon shows ic32 over white: a dark grey half see-through is light grey
+  // there, so white, whichever of its channels were left dark.
+  EXPECT_TRUE(board.slot(SlotId::icNB).picture->index(15, 0) == 0 && board.slot(SlotId::icNB).picture->index(16, 0) == 0);
 }
 
 // The whole picture of an import, 60 x 30 and opaque without alpha, fitted into every square up
