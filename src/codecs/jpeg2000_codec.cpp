@@ -149,7 +149,7 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data, std::string* profileName) {
   std::unique_ptr<opj_image_t, ImageFree> image(header);
   // The header's size and components are checked before the pixels are decoded.
   if (image->x1 <= image->x0 || image->y1 <= image->y0) return std::nullopt;
-  const unsigned components = image->numcomps;
+  unsigned components = image->numcomps;
   if (components == 0 || components > 4 || !embeddedSizeAllowed(image->x1 - image->x0, image->y1 - image->y0, 4))
     return std::nullopt;
   for (unsigned c = 0; c < components; ++c)
@@ -164,9 +164,14 @@ std::optional<Bitmap> decodeJpeg2000(Bytes data, std::string* profileName) {
       !opj_end_decompress(codec.get(), stream.get()))
     return std::nullopt;
 
+  // A palette (pclr box) replaces the components while decoding, by others of its own number
+  // and precision (up to 128 bits): they are checked again.
   const std::size_t n = width * height;
+  components = image->numcomps;
+  if (components == 0 || components > 4) return std::nullopt;
   for (unsigned c = 0; c < components; ++c)
-    if (!image->comps[c].data || image->comps[c].w != width || image->comps[c].h != height)
+    if (!image->comps[c].data || image->comps[c].w != width || image->comps[c].h != height ||
+        image->comps[c].prec == 0 || image->comps[c].prec > 16)
       return std::nullopt;
   Bitmap picture(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits32);
   std::uint8_t* out = picture.data().data();

@@ -58,7 +58,7 @@ Entry entryOf(const core::Bitmap& pixels) {
     e.data = std::move(*png);
     return e;
   }
-  const std::size_t andStride = (static_cast<std::size_t>(e.width) / 8 + 3) / 4 * 4;
+  const std::size_t andStride = (static_cast<std::size_t>(e.width) + 31) / 32 * 4;
   const std::size_t andSize = andStride * static_cast<std::size_t>(e.height);
   const std::size_t xorSize = pixels.data().size();
   core::ByteBuffer& out = e.data;

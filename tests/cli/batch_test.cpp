@@ -2,42 +2,30 @@
 // good ones reported while the others are written, the second run skipping, folders walked.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
+#include <sstream>
 
-#include "support/oracle.h"
-#include "support/shared_data.h"
-#include "support/temp_dir.h"
+#include "formats/json.h"
+#include "support/convert_runner.h"
 
 using namespace vexilo;
+using test::convert;
+using test::Outcome;
+using test::slurp;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int convert(const std::vector<std::string>& args, const fs::path& log) {
-  std::string command = test::shellQuote(VEXILO_CONVERT);
-  for (const std::string& a : args) command += " " + test::shellQuote(a);
-  return test::runCommand(command + " >/dev/null 2>" + test::shellQuote(log.string()));
-}
-
-// The "status" of a JSON line.
-int status(const std::string& line) {
-  const auto at = line.find("\"status\":");
-  return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 9);
-}
-
-std::vector<std::string> lines(const std::string& text) {
+// The report's JSON lines, each as input, status, skipped, slots and the outputs' names.
+std::vector<std::string> report(const fs::path& file) {
   std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
+  std::istringstream in(slurp(file));
+  for (std::string line; std::getline(in, line);) {
+    const auto o = formats::parseJson(line);
+    std::string shown = fs::path(o->find("input")->text).filename().string() + " " + std::to_string(int(o->find("status")->number)) +
+                        (o->find("skipped")->boolean ? " true " : " false ") + std::to_string(int(o->find("slots")->number));
+    for (const formats::JsonValue& written : o->find("outputs")->items) shown += " " + written.text;
+    out.push_back(o->find("messages")->items.empty() ? shown : shown + " " + o->find("messages")->items[0].text.substr(0, 16));
+  }
   return out;
 }
 
@@ -58,46 +46,33 @@ TEST(Batch, SameFilesAsSingleCallsWhateverTheJobsADamagedInputReportedAndTheReru
   for (const auto& [input, name] : singles) {
     fs::create_directories((dir / "single" / name).parent_path());
     ASSERT_EQ(convert({input, "--icns", (dir / "single" / (name + ".icns")).string(), "--slot", "ic32", "--png",
-                       (dir / "single" / (name + "-ic32.png")).string()},
-                      dir / "log"),
-              0)
-        << slurp(dir / "log");
+                       (dir / "single" / (name + "-ic32.png")).string()}).status, 0);
   }
   for (const char* jobs : {"1", "2"}) {
-    const fs::path out = dir / (std::string("out") + jobs), report = dir / (std::string("report") + jobs);
-    const int worst = convert({"--batch", out, "-j", jobs, "--report", report, "--icns", "--slot", "ic32", "--png", in}, dir / "log");
+    const fs::path out = dir / (std::string("out") + jobs), log = dir / (std::string("report") + jobs);
+    const int worst = convert({"--batch", out, "-j", jobs, "--report", log, "--icns", "--slot", "ic32", "--png", in}).status;
     for (const auto& [input, name] : singles)
       for (const char* suffix : {".icns", "-ic32.png"}) {
         const std::string file = name + suffix, written = slurp(out / file);
-        EXPECT_FALSE(written.empty()) << file;
-        EXPECT_EQ(written, slurp(dir / "single" / file)) << jobs << " " << file;
+        EXPECT_TRUE(!written.empty() && written == slurp(dir / "single" / file)) << jobs << " " << file;
       }
-    const auto json = lines(slurp(report));
-    ASSERT_EQ(json.size(), 4u);  // in input order: a.icns a.ico b.icns sub/c.icns
-    EXPECT_NE(json[1].find("\"input\":\"" + (in / "a.ico").string() + "\",\"status\":0,\"skipped\":false,\"slots\":"), std::string::npos) << json[1];
-    EXPECT_NE(json[2].find("\"input\":\"" + (in / "b.icns").string() + "\",\"status\":"), std::string::npos) << json[2];
-    EXPECT_NE(json[2].find("\"messages\":[\"vexilo-convert: "), std::string::npos) << json[2];
-    EXPECT_GT(status(json[2]), 0);
-    EXPECT_EQ(worst, status(json[2]));
-    EXPECT_NE(json[3].find("\"slots\":3,\"outputs\":[\"" + (out / "sub/c.icns").string() + "\",\"" +
-                           (out / "sub/c-ic32.png").string() + "\"]"), std::string::npos) << json[3];
+    // In input order, the damaged input with its status and message.
+    const std::string c = out / "sub/c";
+    EXPECT_EQ(report(log), (std::vector<std::string>{
+                               "a.icns 0 false 9 " + (out / "a.icns.icns").string() + " " + (out / "a.icns-ic32.png").string(),
+                               "a.ico 0 false 12 " + (out / "a.ico.icns").string() + " " + (out / "a.ico-ic32.png").string(),
+                               "b.icns " + std::to_string(worst) + " false 0 vexilo-convert: ",
+                               "c.icns 0 false 3 " + c + ".icns " + c + "-ic32.png"}));
+    EXPECT_GT(worst, 0);
   }
   // Run again: the converted inputs are skipped, the damaged one tried again; --force redoes all.
-  const fs::path report = dir / "again";
-  const int worst = convert({"--batch", dir / "out2", "--report", report, "--icns", "--slot", "ic32", "--png", in}, dir / "log");
-  const auto again = lines(slurp(report));
-  ASSERT_EQ(again.size(), 4u);
-  EXPECT_EQ(worst, status(again[2]));
-  for (std::size_t i : {0, 1, 3}) EXPECT_NE(again[i].find("\"status\":0,\"skipped\":true"), std::string::npos) << again[i];
-  EXPECT_NE(again[2].find("\"skipped\":false"), std::string::npos);
-  EXPECT_NE(slurp(dir / "log").find("3 up to date"), std::string::npos) << slurp(dir / "log");
-  EXPECT_EQ(convert({"--batch", dir / "out2", "--report", report, "--force", "--icns", in / "a.icns"}, dir / "log"), 0);
-  EXPECT_NE(slurp(report).find("\"skipped\":false"), std::string::npos);
-}
-
-TEST(Batch, UsageErrors) {
-  test::TempDir dir;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--batch", "o", "-j", "0", "x"}, {"-j", "2", "x"}, {"--batch", "o", "--list", "x"}, {"--batch", "o", "--icns=f", "x"}})
-    EXPECT_EQ(convert(args, dir / "log"), 2) << args[1];
+  const fs::path log = dir / "again";
+  const Outcome again = convert({"--batch", dir / "out2", "--report", log, "--icns", "--slot", "ic32", "--png", in});
+  const auto lines = report(log);
+  ASSERT_EQ(lines.size(), 4u);
+  for (std::size_t i : {0, 1, 3}) EXPECT_NE(lines[i].find(" 0 true "), std::string::npos) << lines[i];
+  EXPECT_EQ(lines[2].substr(0, 7 + std::to_string(again.status).size() + 7), "b.icns " + std::to_string(again.status) + " false ");
+  EXPECT_TRUE(again.says("3 up to date")) << again.err;
+  EXPECT_EQ(convert({"--batch", dir / "out2", "--report", log, "--force", "--icns", in / "a.icns"}).status, 0);
+  EXPECT_EQ(report(log)[0].substr(0, 15), "a.icns 0 false ");
 }

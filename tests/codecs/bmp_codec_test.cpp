@@ -138,7 +138,8 @@ TEST(BmpRoundTrip, EveryFormatAndOddWidths) {
     }
 }
 
-TEST(BmpCorrupt, LyingHeadersAreRefused) {
+// Each damaged header is refused with the offset of the field at fault.
+TEST(BmpCorrupt, LyingHeadersAreRefusedWhereTheyLie) {
   const ByteBuffer good = bmpFile({2, 2, 8, 0, 1}, {0, 0, 0, 0}, {1, 2, 0, 0, 3, 4, 0, 0});
   ASSERT_TRUE(decodeBmp(good).ok());
   auto patched = [&](std::size_t at, std::uint32_t v, int size = 4) {
@@ -146,28 +147,33 @@ TEST(BmpCorrupt, LyingHeadersAreRefused) {
     for (int i = 0; i < size; ++i) f.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
     return f;
   };
-  const std::pair<const char*, ByteBuffer> cases[] = {
-      {"signature", patched(0, 'B' | 'A' << 8, 2)}, {"pixel offset past the end", patched(10, 71)},
-      {"pixel offset inside the headers", patched(10, 40)},
-      {"pixel data short", ByteBuffer(good.begin(), good.end() - 1)}, {"header size", patched(14, 41)},
-      {"header cut short", ByteBuffer(good.begin(), good.begin() + 30)},
-      {"negative width", patched(18, std::uint32_t(-2))}, {"huge width", patched(18, 40000)},
-      {"too many pixels", bmpFile({20000, 20000, 1}, {0, 0, 0, 0, 0, 0, 0, 0}, {})}, {"zero height", patched(22, 0)},
-      {"minimal height", patched(22, std::uint32_t(INT_MIN))}, {"bit count 3", patched(28, 3, 2)},
-      {"bit count 0 (JPEG)", patched(28, 0, 2)}, {"RLE8 at 4 bits", bmpFile({2, 2, 4, 1, 1}, {0, 0, 0, 0}, {0, 1})},
-      {"RLE4 at 8 bits", bmpFile({2, 2, 8, 2, 1}, {0, 0, 0, 0}, {0, 1})},
-      {"bit fields at 24 bits", bmpFile({1, 1, 24, 3}, words({0xFF, 0xFF00, 0xFF0000}), {0, 0})},
-      {"scattered mask", bmpFile({1, 1, 32, 3}, words({0xF0F, 0xF000, 0xFF0000}), {0, 0, 0, 0})},
-      {"JPEG compression", bmpFile({1, 1, 24, 4}, {}, {0, 0, 0, 0})},
-      {"PNG compression", bmpFile({1, 1, 24, 5}, {}, {0, 0, 0, 0})},
-      {"unknown compression", bmpFile({1, 1, 24, 7}, {}, {0, 0, 0, 0})},
-      {"OS/2 Huffman", bmpFile({1, 1, 1, 3, 0, 64}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0})},
-      {"colour table past the end", bmpFile({1, 1, 8, 0, 200}, {}, {0, 0, 0, 0})},
+  const struct {
+    const char* what;
+    ByteBuffer file;
+    std::size_t offset;
+  } cases[] = {
+      {"signature", patched(0, 'B' | 'A' << 8, 2), 0}, {"pixel offset past the end", patched(10, 71), 10},
+      {"pixel offset inside the headers", patched(10, 40), 10},
+      {"pixel data short", ByteBuffer(good.begin(), good.end() - 1), 58}, {"header size", patched(14, 41), 14},
+      {"header cut short", ByteBuffer(good.begin(), good.begin() + 30), 30},
+      {"negative width", patched(18, std::uint32_t(-2)), 18}, {"huge width", patched(18, 40000), 18},
+      {"too many pixels", bmpFile({20000, 20000, 1}, {0, 0, 0, 0, 0, 0, 0, 0}, {}), 18}, {"zero height", patched(22, 0), 22},
+      {"minimal height", patched(22, std::uint32_t(INT_MIN)), 22}, {"bit count 3", patched(28, 3, 2), 28},
+      {"bit count 0 (JPEG)", patched(28, 0, 2), 28}, {"RLE8 at 4 bits", bmpFile({2, 2, 4, 1, 1}, {0, 0, 0, 0}, {0, 1}), 30},
+      {"RLE4 at 8 bits", bmpFile({2, 2, 8, 2, 1}, {0, 0, 0, 0}, {0, 1}), 30},
+      {"bit fields at 24 bits", bmpFile({1, 1, 24, 3}, words({0xFF, 0xFF00, 0xFF0000}), {0, 0}), 30},
+      {"scattered mask", bmpFile({1, 1, 32, 3}, words({0xF0F, 0xF000, 0xFF0000}), {0, 0, 0, 0}), 54},
+      {"JPEG compression", bmpFile({1, 1, 24, 4}, {}, {0, 0, 0, 0}), 30},
+      {"PNG compression", bmpFile({1, 1, 24, 5}, {}, {0, 0, 0, 0}), 30},
+      {"unknown compression", bmpFile({1, 1, 24, 7}, {}, {0, 0, 0, 0}), 30},
+      {"OS/2 Huffman", bmpFile({1, 1, 1, 3, 0, 64}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0}), 30},
+      {"colour table past the end", bmpFile({1, 1, 8, 0, 200}, {}, {0, 0, 0, 0}), 54},
   };
-  for (const auto& [what, file] : cases) {
+  for (const auto& [what, file, offset] : cases) {
     const auto r = decodeBmp(file);
-    EXPECT_TRUE(!r.ok() && r.error().offset <= file.size()) << what;
+    EXPECT_TRUE(!r.ok() && r.error().offset == offset) << what << ": " << (r.ok() ? 0 : r.error().offset);
   }
+  EXPECT_EQ(decodeBmp(cases[7].file).error().width, 40000);
 }
 
 // Files judged by ImageMagick's rendering instead of Pillow, with the tolerance of its channel

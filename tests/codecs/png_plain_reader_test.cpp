@@ -57,18 +57,14 @@ core::ByteBuffer handMade(int width, bool alpha, std::size_t cut) {
 
 }  // namespace
 
-TEST(PlainPngReader, ReadsEveryFilterAsLibpngDoes) {
+TEST(PlainPngReader, ReadsEveryFilterAsLibpngDoesAndLeavesDamagedCopiesToIt) {
   for (const int width : {1, 2, 5, 33})
     for (const bool alpha : {false, true})
       for (const std::size_t cut : {std::size_t{7}, std::size_t{100000}}) {
         const core::ByteBuffer png = handMade(width, alpha, cut);
         const auto plain = core::readPlainPng(png, false);
-        ASSERT_TRUE(plain) << width << (alpha ? " RGBA" : " RGB");
-        EXPECT_EQ(plain, core::decodePngThroughLibpng(png, false)) << width << (alpha ? " RGBA" : " RGB") << " cut " << cut;
+        EXPECT_TRUE(plain && plain == core::decodePngThroughLibpng(png, false)) << width << (alpha ? " RGBA" : " RGB") << " cut " << cut;
       }
-}
-
-TEST(PlainPngReader, DamagedCopiesLeftToLibpngOrReadAlike) {
   const core::ByteBuffer png = handMade(5, true, 40);
   // Every byte changed in turn, each chunk's CRC made right again so that the damage reaches
   // the header fields, the zlib stream and the filter bytes; then every shorter length.

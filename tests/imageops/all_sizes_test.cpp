@@ -84,6 +84,7 @@ TEST(CreateAllSizes, ReducesTheSelectedPictureWithTheAlphaItIsShownWith) {
   EXPECT_EQ(unshaded.slot(SlotId::ic16).picture->pixel(7, 7), (Bgra{9, 9, 9, 255}));
   shades.draw(test::solid(16, 32, PixelFormat::Bits32, {9, 9, 9, 128}), 16, 0);
   shades.draw(test::solid(16, 32, PixelFormat::Bits32, {9, 9, 9, 127}), 0, 0);
+  shades.setPixel(0, 1, {17, 17, 62, 146});  // over white (144, 119, 119): black, by one level
   board.wipeSlot(SlotId::icNB), board.wipeSlot(SlotId::imNB), board.wipeSlot(SlotId::ic32);
   board.offerBitmap(SlotId::ic32, shades);
   ASSERT_TRUE(imageops::createAllSizes(board, SlotId::ic32));
@@ -91,6 +92,7 @@ TEST(CreateAllSizes, ReducesTheSelectedPictureWithTheAlphaItIsShownWith) {
   // The black-and-white icon shows ic32 over white: a dark grey half see-through is light grey
   // there, so white, whichever of its channels were left dark.
   EXPECT_TRUE(board.slot(SlotId::icNB).picture->index(15, 0) == 0 && board.slot(SlotId::icNB).picture->index(16, 0) == 0);
+  EXPECT_EQ(board.slot(SlotId::icNB).picture->index(0, 1), 1);
 }
 
 // The whole picture of an import, 60 x 30 and opaque without alpha, fitted into every square up
