@@ -1,6 +1,6 @@
-// The Macintosh writers and the board edge of the readers: channel coding and colour matching,
-// byte layouts worked out by hand, round trips, independent decoders and splitters, and the
-// save commands with their dialogs.
+// The Macintosh writers: channel coding and colour matching, byte layouts worked out by hand,
+// round trips (the dark family and the template element too) read by Pillow, and the save
+// commands.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,5 +1,5 @@
-// Helpers of the Windows format tests: a board session, comparisons with decoded references,
-// corpus listings, and the wrestool oracle.
+// Helpers of the Windows format tests (the board session is icns_builder.h's): comparisons with
+// decoded references, corpus listings, and the wrestool oracle.
 #pragma once
 
 #include <gtest/gtest.h>

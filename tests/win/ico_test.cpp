@@ -1,6 +1,6 @@
-// The ICO reader and writer: damaged directories, every entry of the corpus and sample icons
-// against icotool's and Pillow's decodes, the board the file readers leave, layouts worked out
-// by hand, round trips, the written files read by Pillow, and the two save commands.
+// The ICO reader and writer: damaged directories, every entry of the corpus icons against
+// icotool's and Pillow's decodes, the board the file readers leave, layouts worked out by hand,
+// round trips, the written files read by Pillow, and the two save commands.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,9 +106,6 @@ std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-// Each entry of every corpus and sample icon on its own: the pair of its width class, the
-// header's depth, the references' pictures (colour, and for indexed entries the AND mask as
-// the references' alpha); the whole file reads as its entries one after another.
 // A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
 // alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
 TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
@@ -123,6 +120,9 @@ TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
     EXPECT_EQ(family.pictures[0].bitmap.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
 }
 
+// Each entry of every corpus icon on its own: the pair of its width class, the header's depth,
+// the references' pictures (colour, and for indexed entries the AND mask as the references'
+// alpha); the whole file reads as its entries one after another.
 TEST(IcoDecodeCorpus, EveryEntryMatchesTheReferenceDecodes) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
