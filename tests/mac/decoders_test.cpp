@@ -541,9 +541,24 @@ TEST(DecodeResourceFork, CursorsFillThe16PixelPairAndDamageIsNoPicture) {
   }
 }
 
-// Every compressed resource of the corpus (dcmp 0, 1 and 2) gives the bytes of its uncompressed
-// copy; damaged and hostile ones give nothing.
+// Hostile resources made by hand give nothing, a dcmp 2 table exactly as long as it says is read;
+// every compressed resource of the corpus (dcmp 0, 1 and 2) gives the bytes of its uncompressed
+// copy, and damaged ones nothing.
 TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
+  // A run longer than the header says, an unknown decompressor, a length above 1 MiB.
+  const ByteBuffer header = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 8, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}})), (ByteBuffer{'A', 'A', 'A', 'A'}));
+  EXPECT_FALSE(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x7F, 0xFF}})));
+  ByteBuffer unknown = concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}});
+  unknown[15] = 3;
+  EXPECT_FALSE(mac::decompressResource(unknown));
+  ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
+  core::writeBE32(huge.data() + 8, (1u << 20) + 1);
+  EXPECT_FALSE(mac::decompressResource(huge));
+  // dcmp 2 with a table of its own (4 words, then indexes into it), the table one byte short.
+  const ByteBuffer table = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 9, 1, 0, 0, 0, 4, 0, 2, 0, 0, 3, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+  EXPECT_EQ(mac::decompressResource(concat({table, {1, 3}})), (ByteBuffer{'C', 'D', 'G', 'H'}));
+  EXPECT_FALSE(mac::decompressResource(ByteBuffer(table.begin(), table.end() - 1)));
   VEXILO_REQUIRE_SHARED();
   std::map<int, int> byDecompressor;
   for (const auto& entry : fs::directory_iterator(sharedDir() / "corpus" / "compressed")) {
@@ -563,26 +578,42 @@ TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
     }
   }
   EXPECT_EQ(byDecompressor, (std::map<int, int>{{0, 45}, {1, 4}, {2, 26}}));
-  // A run longer than the header says, an unknown decompressor, a length above 1 MiB.
-  const ByteBuffer header = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 8, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}})), (ByteBuffer{'A', 'A', 'A', 'A'}));
-  EXPECT_FALSE(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x7F, 0xFF}})));
-  ByteBuffer unknown = concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}});
-  unknown[15] = 3;
-  EXPECT_FALSE(mac::decompressResource(unknown));
-  ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
-  core::writeBE32(huge.data() + 8, (1u << 20) + 1);
-  EXPECT_FALSE(mac::decompressResource(huge));
-  // dcmp 2 with a table of its own (4 words, then indexes into it), the table one byte short.
-  const ByteBuffer table = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 9, 1, 0, 0, 0, 4, 0, 2, 0, 0, 3, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
-  EXPECT_EQ(mac::decompressResource(concat({table, {1, 3}})), (ByteBuffer{'C', 'D', 'G', 'H'}));
-  EXPECT_FALSE(mac::decompressResource(ByteBuffer(table.begin(), table.end() - 1)));
 }
 
+// Texts made by hand: misplaced run escapes, and forks at the size limit and one byte past it.
 // BinHex files made by macutils from the corpus MacBinary files decode to the forks its hexbin
 // gives back, and hold the pictures of their MacBinary originals, with any line ends; a flipped
 // character, a lost line or a text cut short gives message 1041 and no picture.
 TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
+  // A run escape with nothing before it (90 05), one at the very end (01 41 90), no data at all.
+  for (std::string_view text : {"(This file must be converted with BinHex 4.0)\n:N!8!:\n", ":!8'3:", "x\n:"})
+    EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  // A data fork of 64 MiB of zeros is read; one byte more is refused. Runs (90 FF: 254 more of
+  // the byte before) keep the text small; the CRC of zeros is 0.
+  for (std::uint32_t length : {std::uint32_t{64} << 20, (std::uint32_t{64} << 20) + 1}) {
+    ByteBuffer header = {1, 'x', 0, 'T', 'E', 'X', 'T', 't', 'e', 's', 't', 0, 0}, stream;
+    core::appendBE32(header, length);
+    core::appendBE32(header, 0);
+    const std::uint16_t crc = [&] {  // CRC-16/XMODEM of the header, a bit at a time
+      unsigned c = 0;
+      for (std::uint8_t b : header)
+        for (int i = 7; i >= 0; --i) c = ((c << 1) ^ ((c >> 15 ^ b >> i) & 1 ? 0x1021 : 0)) & 0xFFFF;
+      return static_cast<std::uint16_t>(c);
+    }();
+    stream = header;
+    for (std::uint8_t b : {crc >> 8, crc & 0xFF}) b == 0x90 ? append(stream, {0x90, 0}) : stream.push_back(b);
+    stream.push_back(0);
+    for (std::uint32_t left = length - 1; left > 0; left -= std::min(left, 254u)) append(stream, {0x90, int(std::min(left, 254u)) + 1});
+    append(stream, {0, 0, 0, 0});  // the two forks' CRCs
+    std::string text = "(This file must be converted with BinHex 4.0)\n:";
+    constexpr std::string_view kAlphabet = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
+    for (std::size_t bit = 0; bit < stream.size() * 8; bit += 6) {
+      const unsigned word = stream[bit / 8] << 8 | (bit / 8 + 1 < stream.size() ? stream[bit / 8 + 1] : 0);
+      text += kAlphabet[word >> (10 - bit % 8) & 0x3F];
+    }
+    const auto file = mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    EXPECT_EQ(file ? file->data.size() : 0, length == 64u << 20 ? length : 0);
+  }
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/binhex") && fs::exists("/usr/bin/hexbin"), "macutils");
   int files = 0;
@@ -622,33 +653,4 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
     ++files;
   }
   EXPECT_GE(files, 10);
-  // A run escape with nothing before it (90 05), one at the very end (01 41 90), no data at all.
-  for (std::string_view text : {"(This file must be converted with BinHex 4.0)\n:N!8!:\n", ":!8'3:", "x\n:"})
-    EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-  // A data fork of 64 MiB of zeros is read; one byte more is refused. Runs (90 FF: 254 more of
-  // the byte before) keep the text small; the CRC of zeros is 0.
-  for (std::uint32_t length : {std::uint32_t{64} << 20, (std::uint32_t{64} << 20) + 1}) {
-    ByteBuffer header = {1, 'x', 0, 'T', 'E', 'X', 'T', 't', 'e', 's', 't', 0, 0}, stream;
-    core::appendBE32(header, length);
-    core::appendBE32(header, 0);
-    const std::uint16_t crc = [&] {  // CRC-16/XMODEM of the header, a bit at a time
-      unsigned c = 0;
-      for (std::uint8_t b : header)
-        for (int i = 7; i >= 0; --i) c = ((c << 1) ^ ((c >> 15 ^ b >> i) & 1 ? 0x1021 : 0)) & 0xFFFF;
-      return static_cast<std::uint16_t>(c);
-    }();
-    stream = header;
-    for (std::uint8_t b : {crc >> 8, crc & 0xFF}) b == 0x90 ? append(stream, {0x90, 0}) : stream.push_back(b);
-    stream.push_back(0);
-    for (std::uint32_t left = length - 1; left > 0; left -= std::min(left, 254u)) append(stream, {0x90, int(std::min(left, 254u)) + 1});
-    append(stream, {0, 0, 0, 0});  // the two forks' CRCs
-    std::string text = "(This file must be converted with BinHex 4.0)\n:";
-    constexpr std::string_view kAlphabet = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
-    for (std::size_t bit = 0; bit < stream.size() * 8; bit += 6) {
-      const unsigned word = stream[bit / 8] << 8 | (bit / 8 + 1 < stream.size() ? stream[bit / 8 + 1] : 0);
-      text += kAlphabet[word >> (10 - bit % 8) & 0x3F];
-    }
-    const auto file = mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) );
-    EXPECT_EQ(file ? file->data.size() : 0, length == 64u << 20 ? length : 0);
-  }
 }
