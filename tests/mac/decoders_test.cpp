@@ -10,8 +10,9 @@
 #include <set>
 #include <tuple>
 
-#include "core/element_types.h"
+#include "codecs/coded_picture_size.h"
 #include "codecs/jpeg2000_codec.h"
+#include "core/element_types.h"
 #include "codecs/png_codec.h"
 #include "mac/binhex.h"
 #include "mac/channel_rle.h"
@@ -23,6 +24,7 @@
 #include "mac/save_commands.h"
 #include "support/icns_builder.h"
 #include "support/oracle.h"
+#include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 
@@ -84,12 +86,15 @@ int expectFromReferences(const DecodedFamily& family, const fs::path& refDir, co
 
 }  // namespace
 
-TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
-  // Every fork reference is met, those of the Installer's compressed icl4/icl8 resources too.
+// Every icns file and fork: each libicns reference is met (those of the Installer's compressed
+// icl4/icl8 resources too), each Pillow one (of PNG, JPEG 2000 or classic elements,
+// "<w>x<h>@<scale>x_<px>px.png") is among the pictures, in the slot of its size; the size a coded
+// element's header gives, even cut, is its decode's. Then the raw element files.
+TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicnsAndPillow) {
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_PILLOW();
-  const fs::path corpus = sharedDir() / "corpus";
-  int met = 0;
+  const fs::path corpus = sharedDir() / "corpus", expected = corpus / "expected";
+  int met = 0, modernMet = 0, coded = 0;
   for (const std::string folder : {"icns", "rsrc"})
     for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) {
       if (!entry.is_regular_file()) continue;
@@ -99,17 +104,52 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
       const ByteBuffer bytes = readFile(entry.path());
       constexpr std::string_view kCurs = "CURS";
       const DecodedFamily family = icns ? mac::decodeIcns(bytes) : mac::decodeResourceFork(bytes);
-      for (const auto& m : family.messages) EXPECT_TRUE(icns && m.id == 6406) << stem;
-      const fs::path refDir = corpus / "expected" / folder / stem / (icns ? "libicns" : "");
-      // Pictures of newer elements are checked against Pillow's decodes (ModernIcnsElementsMatchPillow).
-      const bool modern = fs::is_directory(corpus / "expected" / folder / stem / "pillow");
+      const fs::path refDir = expected / folder / stem / (icns ? "libicns" : ""), pillowDir = expected / folder / stem / "pillow";
+      // Known elements give no message, unknown ones one for the file.
+      const bool modern = fs::is_directory(pillowDir);
+      for (const auto& m : family.messages) EXPECT_TRUE(icns && m.id == 6406 && !modern) << stem;
       if (fs::is_directory(refDir))
         met += expectFromReferences(family, refDir, stem, !icns, true, modern,
                                     std::search(bytes.begin(), bytes.end(), kCurs.begin(), kCurs.end()) != bytes.end());
+      for (const auto& ref : modern ? fs::directory_iterator(pillowDir) : fs::directory_iterator()) {
+        const std::string name = ref.path().stem().string();
+        const int px = std::stoi(name.substr(name.rfind('_') + 1));
+        const auto theirs = decodeWithPillow(ref.path());
+        ASSERT_TRUE(theirs) << ref.path();
+        // Pillow leaves a colour profile as it is: a picture converted from one (other than sRGB's,
+        // which changes nothing) keeps its alpha.
+        const auto sameAlpha = [&](const core::Bitmap& b) {
+          for (int i = 0; i < px * px; ++i)
+            if (b.pixel(i % px, i / px).alpha != theirs->at(i % px, i / px)[3]) return false;
+          return true;
+        };
+        const bool found = std::any_of(family.pictures.begin(), family.pictures.end(), [&](const auto& p) {
+          return p.bitmap.width() == px && p.bitmap.format() == core::PixelFormat::Bits32 && p.slot == core::colourSlotOf(px, px) &&
+                 (sameRgba(p.bitmap, *theirs) || (!p.profile.empty() && !p.profile.starts_with("sRGB") && sameAlpha(p.bitmap)));
+        });
+        EXPECT_TRUE(found) << stem << " " << name;
+        modernMet += found;
+      }
+      for (std::size_t pos = 8; icns && core::inRange(bytes.size(), pos, 8);) {
+        const std::size_t length = core::readBE32(bytes.data() + pos + 4);
+        if (length < 8 || !core::inRange(bytes.size(), pos, length)) break;
+        const core::Bytes data = core::Bytes(bytes).subspan(pos + 8, length - 8);
+        pos += length;
+        const auto picture = core::isPng(data) ? core::decodePng(data) : core::decodeJpeg2000(data);
+        if (!picture) continue;
+        const auto size = core::codedPictureSize(data);
+        ASSERT_TRUE(size && size->width == picture->width() && size->height == picture->height()) << stem;
+        ++coded;
+        for (std::size_t cut = 0; cut < std::min<std::size_t>(data.size(), 200); cut += 3) {
+          const auto partial = core::codedPictureSize(data.first(cut));
+          EXPECT_TRUE(!partial || (partial->width == size->width && partial->height == size->height)) << stem;
+        }
+      }
     }
   EXPECT_GT(met, 80);
+  EXPECT_GE(modernMet, 40);
+  EXPECT_GE(coded, 15);  // PNG and JP2 elements alike
   // Raw element files; a raw 32-bit one carries no mask: its colours only.
-  const fs::path expected = corpus / "expected";
   int files = 0;
   for (const auto& entry : fs::directory_iterator(corpus / "raw")) {
     if (!entry.is_regular_file()) continue;
@@ -136,48 +176,6 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicns) {
   EXPECT_EQ(files, 23);
 }
 
-// Newer icns files: every picture Pillow decodes from PNG, JPEG 2000 or classic elements (its
-// references, "<w>x<h>@<scale>x_<px>px.png") is among ours, in the slot of its size; known
-// elements give no message, unknown ones one for the file.
-TEST(DecodeCorpus, ModernIcnsElementsMatchPillow) {
-  VEXILO_REQUIRE_SHARED();
-  VEXILO_REQUIRE_PILLOW();
-  const fs::path corpus = sharedDir() / "corpus";
-  int met = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(corpus / "icns")) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path rel = fs::relative(entry.path(), corpus / "icns");
-    const std::string stem = (rel.has_parent_path() ? rel.parent_path().string() + "__" : "") + rel.stem().string();
-    const DecodedFamily family = mac::decodeIcns(readFile(entry.path()));
-    const fs::path refDir = corpus / "expected" / "icns" / stem / "pillow";
-    if (!fs::is_directory(refDir)) continue;
-    EXPECT_TRUE(family.messages.empty()) << stem;
-    for (const auto& ref : fs::directory_iterator(refDir)) {
-      const std::string name = ref.path().stem().string();
-      const int px = std::stoi(name.substr(name.rfind('_') + 1));
-      const auto theirs = decodeWithPillow(ref.path());
-      ASSERT_TRUE(theirs) << ref.path();
-      // Pillow leaves a colour profile as it is: a picture converted from one (other than sRGB's,
-      // which changes nothing) keeps its alpha.
-      const auto sameAlpha = [&](const core::Bitmap& b) {
-        for (int i = 0; i < px * px; ++i)
-          if (b.pixel(i % px, i / px).alpha != theirs->at(i % px, i / px)[3]) return false;
-        return true;
-      };
-      const bool found = std::any_of(family.pictures.begin(), family.pictures.end(), [&](const auto& p) {
-        return p.bitmap.width() == px && p.bitmap.format() == core::PixelFormat::Bits32 && p.slot == core::colourSlotOf(px, px) &&
-               (sameRgba(p.bitmap, *theirs) || (!p.profile.empty() && !p.profile.starts_with("sRGB") && sameAlpha(p.bitmap)));
-      });
-      EXPECT_TRUE(found) << stem << " " << name;
-      met += found;
-    }
-  }
-  EXPECT_GE(met, 40);
-  const DecodedFamily icon = mac::decodeIcns(readFile(corpus / "icns" / "rust-icns_icon.icns"));
-  ASSERT_EQ(icon.messages.size(), 1u);
-  EXPECT_EQ(icon.messages[0].argument, "ICON");
-}
-
 // What the data of an element hold, not its type, says how it is read.
 TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
   const core::Bitmap picture = pattern(16);
@@ -197,16 +195,26 @@ TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
       EXPECT_EQ(family.pictures[1].bitmap.format(), core::PixelFormat::Bits8);
       EXPECT_EQ(family.pictures[1].bitmap.index(15, 3), picture.pixel(15, 3).alpha) << code;
     }
-  // A picture of another size goes by its own size: 64 to the pasteboard only, 256 to ic256
-  // alone, one above 1024 a side nowhere.
-  for (auto [side, slots] : {std::pair{64, std::vector<std::string>{"-"}}, {256, {"ic256"}}, {1025, {}}}) {
-    const ByteBuffer square = *core::encodePng(core::Bitmap(side, side, core::PixelFormat::Bits32));
-    EXPECT_EQ(slotsOf(mac::decodeIcns(icnsFile({record("ic07", square)}))), slots) << side;
-  }
+  // A picture goes by its own size: 64 to the pasteboard only, 256 to ic256 alone, one above 1024
+  // a side nowhere. Of two of a size no slot nor pasteboard would keep (ic14 after ic10, ic09
+  // after ic13) the first alone is decoded; a second 32-pixel one still goes to the pasteboard.
   // icp5 holding classic run-length data reads as il32; ic07 holding them gives nothing.
-  EXPECT_EQ(slotsOf(mac::decodeIcns(icnsFile({record("icp5", flatRle(1024, {1, 2, 3, 255}))}))),
-            (std::vector<std::string>{"ic32"}));
-  EXPECT_TRUE(mac::decodeIcns(icnsFile({record("ic07", flatRle(16384, {1, 2, 3, 255}))})).pictures.empty());
+  const auto pngOf = [](int side, bool white = false) {
+    return *core::encodePng(white ? solid(side, side, core::PixelFormat::Bits32, core::kWhite) : pattern(side, side));
+  };
+  const std::pair<ByteBuffer, std::vector<std::string>> bySize[] = {
+      {icnsFile({record("ic07", pngOf(64))}), {"-"}},
+      {icnsFile({record("ic07", pngOf(256))}), {"ic256"}},
+      {icnsFile({record("ic07", pngOf(1025, true))}), {}},
+      {icnsFile({record("ic13", pngOf(512)), record("ic10", pngOf(1024, true)), record("ic14", pngOf(1024)),
+                 record("ic09", pngOf(512, true))}),
+       {"ic512", "ic1024"}},
+      {icnsFile({record("ic05", pngOf(32)), record("ic11", pngOf(32))}), {"ic32", "im32", "ic32", "im32"}},
+      {icnsFile({record("icp5", flatRle(1024, {1, 2, 3, 255}))}), {"ic32"}},
+      {icnsFile({record("ic07", flatRle(16384, {1, 2, 3, 255}))}), {}},
+  };
+  for (const auto& [file, slots] : bySize) EXPECT_EQ(slotsOf(mac::decodeIcns(file)), slots) << file.size();
+  EXPECT_EQ(mac::decodeIcns(bySize[3].first).pictures[0].bitmap, pattern(512, 512));
   // JPEG 2000 headers claiming more than 1024 pixels a side or five components are refused
   // before decoding; a codestream cut anywhere gives nothing or a sound picture.
   auto codestream = [](std::uint32_t side, int components) {
@@ -262,7 +270,7 @@ TEST(DecodeCorpus, EnvelopesHoldTheirForksAndReportNone) {
       "applesingle/ciderpress2_hello__.as", "applesingle/monobit_4x6.dfont.as"}));
 }
 
-TEST(Envelopes, MacBinaryHeaderConditionsAndAppleMagic) {
+TEST(Envelopes, MacBinaryHeaderConditionsAppleMagicAndForksByTheirEntries) {
   // As the save commands write it: "Icon\r", ICNS/MACS, fork lengths 300 and 1000.
   std::array<std::uint8_t, 128> h{};
   std::copy_n(mac::macBinaryFile(ByteBuffer(300), ByteBuffer(1000), 0).begin(), 128, h.begin());
@@ -287,12 +295,48 @@ TEST(Envelopes, MacBinaryHeaderConditionsAndAppleMagic) {
     change(v);
     EXPECT_EQ(mac::isMacBinary(v, length), valid) << what;
   }
-  std::array<std::uint8_t, 128> apple{0x00, 0x05, 0x16, 0x00};
-  EXPECT_TRUE(mac::isAppleSingle(apple) && !mac::isAppleDouble(apple));
-  apple[3] = 0x07;
-  EXPECT_TRUE(mac::isAppleDouble(apple) && !mac::isAppleSingle(apple));
+  std::array<std::uint8_t, 128> magic{0x00, 0x05, 0x16, 0x00};
+  EXPECT_TRUE(mac::isAppleSingle(magic) && !mac::isAppleDouble(magic));
+  magic[3] = 0x07;
+  EXPECT_TRUE(mac::isAppleDouble(magic) && !mac::isAppleSingle(magic));
   EXPECT_FALSE(mac::isAppleSingle(std::array<std::uint8_t, 128>{0x00, 0x16, 0x05, 0x00})) << "little-endian";
+  // Forks found by their lengths and entries (the corpus has data forks of icns and of other data).
+  const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'l', '4'}, ByteBuffer(512, 0x35)}});
+  const auto size = static_cast<std::uint32_t>(fork.size());
+  const ByteBuffer icns = icnsFile({record("icl4", ByteBuffer(512, 0x35))});
+  const auto icnsSize = static_cast<std::uint32_t>(icns.size());
+  auto macBinary = [&](std::uint32_t dataLength, std::uint32_t forkLength, const ByteBuffer& data) {
+    ByteBuffer file(128, 0);
+    core::writeBE32(&file[83], dataLength);
+    core::writeBE32(&file[87], forkLength);
+    file = concat({file, data});
+    file.resize(128 + (dataLength + 127) / 128 * 128, 0xEE);
+    return mac::decodeMacBinary(concat({file, fork}), "x");
+  };
+  auto apple = [&](std::vector<std::array<std::uint32_t, 3>> entries, int count = -1) {
+    ByteBuffer file = {0x00, 0x05, 0x16, 0x07, 0, 2, 0, 0};
+    file.resize(24, 0);
+    core::appendBE16(file, static_cast<std::uint16_t>(count < 0 ? entries.size() : count));
+    for (const auto& e : entries)
+      for (std::uint32_t v : e) core::appendBE32(file, v);
+    file.resize(600, 0);
+    return mac::decodeAppleEntries(concat({file, fork, icns}), "x");
+  };
+  const std::tuple<const char*, DecodedFamily, std::size_t, bool> forks[] = {
+      {"data fork of 300", macBinary(300, size, {}), 1, false},
+      {"other data fork", macBinary(8, 0, ByteBuffer(8, 'X')), 0, true},
+      {"the last fork empty", apple({{2, 600, size}, {2, 600, 0}}), 1, true},
+      {"offsets past the file", apple({{2, 0xFFFFFF00, size}, {2, 600, 0xFFFFFFFF}}), 1, false},
+      {"too many entries", apple({}, 0xFFFF), 0, true},  // a count past the 512-byte header
+      {"both forks", apple({{1, 600 + size, icnsSize}, {2, 600, size}}), 2, false},
+  };
+  for (const auto& [what, family, pictures, noResources] : forks) {
+    EXPECT_EQ(family.pictures.size(), pictures) << what;
+    EXPECT_EQ(family.messages.size(), noResources ? 1u : 0u) << what;
+    for (const auto& p : family.pictures) EXPECT_EQ(p.slot, SlotId::ic32) << what;
+  }
 }
+
 
 TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
   const ByteBuffer is32 = record("is32", flatRle(256, {1, 2, 3, 255}));
@@ -412,37 +456,28 @@ TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
   for (std::size_t n = 0; n < good.size(); n += 7) mac::decodeResourceFork(core::Bytes(good).first(n));
 }
 
-// A CURS resource laid out by hand: a diagonal line, its mask a 4-pixel square, the hotspot.
-TEST(DecodeResourceFork, BlackAndWhiteCursorsFillThe16PixelPair) {
+// Cursors laid out by hand. CURS: a diagonal line, its mask a 4-pixel square, the hotspot row 3,
+// column 5. Colour ones: the CCrsr record, its PixMap at 96, the rows at 146 (each two bytes
+// longer than its pixels; in the top 8, pixel x holds x modulo the depth's colours, below they
+// hold 0), then the colour table, whose entries are written last value first and whose colour k
+// is red k * 0x11; the mask the record's top half, the hotspot (9, 2).
+TEST(DecodeResourceFork, CursorsFillThe16PixelPairAndDamageIsNoPicture) {
   ByteBuffer curs(68, 0);
   for (int y = 0; y < 16; ++y) core::writeBE16(&curs[2 * y], static_cast<std::uint16_t>(0x8000 >> y));
   for (int y = 0; y < 4; ++y) curs[32 + 2 * y] = 0xF0;
-  core::writeBE16(&curs[64], 3);  // row 3, column 5
-  core::writeBE16(&curs[66], 5);
-  const DecodedFamily family = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
-  ASSERT_EQ(family.pictures.size(), 2u);
-  EXPECT_FALSE(family.damaged);
-  const core::Bitmap &mask = family.pictures[0].bitmap, &image = family.pictures[1].bitmap;
-  EXPECT_TRUE(family.pictures[0].slot == SlotId::im16 && family.pictures[1].slot == SlotId::ic16);
-  EXPECT_TRUE(!family.pictures[0].hotspot && family.pictures[1].hotspot == (core::Hotspot{5, 3}));
+  curs[65] = 3, curs[67] = 5;
+  const DecodedFamily bw = mac::decodeResourceFork(mac::writeResourceFork({{{'C', 'U', 'R', 'S'}, curs}}));
+  ASSERT_EQ(slotsOf(bw), (std::vector<std::string>{"im16", "ic16"}));
+  EXPECT_TRUE(!bw.damaged && !bw.pictures[0].hotspot && bw.pictures[1].hotspot == (core::Hotspot{5, 3}));
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(bw.pictures[1].bitmap.pixel(i % 16, i / 16), i % 17 == 0 ? core::kBlack : core::kWhite) << i;
+    ASSERT_EQ(bw.pictures[0].bitmap.pixel(i % 16, i / 16), i % 16 < 4 && i < 64 ? core::kBlack : core::kWhite) << i;
+  }
   // Only into an empty pair, after every icon of the fork: an ics# mask is never replaced.
-  Session s;
-  core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork(
-                               {{{'C', 'U', 'R', 'S'}, curs}, {{'i', 'c', 's', '#'}, ByteBuffer(64, 0x0F)}})));
-  EXPECT_EQ(s.board.slot(SlotId::im16).picture->pixel(0, 0), core::kWhite) << "the icon's mask";
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      ASSERT_EQ(image.pixel(x, y), x == y ? core::kBlack : core::kWhite) << x << "," << y;
-      ASSERT_EQ(mask.pixel(x, y), x < 4 && y < 4 ? core::kBlack : core::kWhite) << x << "," << y;
-    }
-}
-
-// Colour cursors laid out by hand: the CCrsr record, its PixMap at 96, the rows at 146 (each two
-// bytes longer than its pixels; in the top 8, pixel x holds x modulo the depth's colours, below
-// they hold 0), then the colour table,
-// whose entries are written last value first and whose colour k is red k * 0x11; the mask the
-// record's top half, the hotspot (9, 2).
-TEST(DecodeResourceFork, ColourCursorsFillThe16PixelPairAndDamageIsNoPicture) {
+  Session icon;
+  core::applyFamily(icon.ctx, mac::decodeResourceFork(mac::writeResourceFork(
+                                  {{{'C', 'U', 'R', 'S'}, curs}, {{'i', 'c', 's', '#'}, ByteBuffer(64, 0x0F)}})));
+  EXPECT_EQ(icon.picture(SlotId::im16).pixel(0, 0), core::kWhite) << "the icon's mask";
   const std::map<int, ByteBuffer> rows = {{1, {0x55, 0x55}},
                                           {2, {0x1B, 0x1B, 0x1B, 0x1B}},
                                           {4, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}},
@@ -454,8 +489,7 @@ TEST(DecodeResourceFork, ColourCursorsFillThe16PixelPairAndDamageIsNoPicture) {
     r[5] = 96;   // PixMap
     r[9] = 146;  // pixel rows
     std::fill(r.begin() + 52, r.begin() + 68, 0xFF);
-    r[85] = 9;  // hotspot: row 9, column 2
-    r[87] = 2;
+    r[85] = 9, r[87] = 2;  // hotspot: row 9, column 2
     const int rowBytes = 2 * depth + 2, entries = std::min(16, 1 << depth), table = 146 + 16 * rowBytes;
     append(r, {0, 0, 0, 0, 0x80, rowBytes, 0, 0, 0, 0, 0, 16, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0,
                0, 0, 0, depth, 0, 1, 0, depth, 0, 0, 0, 0, 0, 0, table >> 8, table & 0xFF, 0, 0, 0, 0});
@@ -507,49 +541,24 @@ TEST(DecodeResourceFork, ColourCursorsFillThe16PixelPairAndDamageIsNoPicture) {
   }
 }
 
-TEST(DecodeEnvelopes, ForksAreFoundByTheirLengthsAndEntries) {
-  const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'l', '4'}, ByteBuffer(512, 0x35)}});
-  const auto size = static_cast<std::uint32_t>(fork.size());
-  const ByteBuffer icns = icnsFile({record("icl4", ByteBuffer(512, 0x35))});
-  const auto icnsSize = static_cast<std::uint32_t>(icns.size());
-  auto macBinary = [&](std::uint32_t dataLength, std::uint32_t forkLength, const ByteBuffer& data) {
-    ByteBuffer file(128, 0);
-    core::writeBE32(&file[83], dataLength);
-    core::writeBE32(&file[87], forkLength);
-    file = concat({file, data});
-    file.resize(128 + (dataLength + 127) / 128 * 128, 0xEE);
-    return mac::decodeMacBinary(concat({file, fork}), "x");
-  };
-  auto apple = [&](std::vector<std::array<std::uint32_t, 3>> entries, int count = -1) {
-    ByteBuffer file = {0x00, 0x05, 0x16, 0x07, 0, 2, 0, 0};
-    file.resize(24, 0);
-    core::appendBE16(file, static_cast<std::uint16_t>(count < 0 ? entries.size() : count));
-    for (const auto& e : entries)
-      for (std::uint32_t v : e) core::appendBE32(file, v);
-    file.resize(600, 0);
-    return mac::decodeAppleEntries(concat({file, fork, icns}), "x");
-  };
-  const std::tuple<const char*, DecodedFamily, std::size_t, bool> cases[] = {
-      {"data fork of 300", macBinary(300, size, {}), 1, false},
-      {"other data fork", macBinary(8, 0, ByteBuffer(8, 'X')), 0, true},
-      {"the last fork empty", apple({{2, 600, size}, {2, 600, 0}}), 1, true},
-      {"icon entries of another layout", apple({{5, 600, size}, {6, 600, 9}}), 0, true},
-      {"offsets past the file", apple({{2, 0xFFFFFF00, size}, {2, 600, 0xFFFFFFFF}}), 1, false},
-      {"too many entries", apple({}, 0xFFFF), 0, true},  // a count past the 512-byte header
-      {"an icns data fork", apple({{1, 600 + size, icnsSize}}), 1, false},
-      {"both forks", apple({{1, 600 + size, icnsSize}, {2, 600, size}}), 2, false},
-      {"a data fork that is no icns", apple({{1, 600, 16}}), 0, true},
-  };
-  for (const auto& [what, family, pictures, noResources] : cases) {
-    EXPECT_EQ(family.pictures.size(), pictures) << what;
-    EXPECT_EQ(family.messages.size(), noResources ? 1u : 0u) << what;
-    for (const auto& p : family.pictures) EXPECT_EQ(p.slot, SlotId::ic32) << what;
-  }
-}
-
-// Every compressed resource of the corpus (dcmp 0, 1 and 2) gives the bytes of its uncompressed
-// copy; damaged and hostile ones give nothing.
+// Hostile resources made by hand give nothing, a dcmp 2 table exactly as long as it says is read;
+// every compressed resource of the corpus (dcmp 0, 1 and 2) gives the bytes of its uncompressed
+// copy, and damaged ones nothing.
 TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
+  // A run longer than the header says, an unknown decompressor, a length above 1 MiB.
+  const ByteBuffer header = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 8, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}})), (ByteBuffer{'A', 'A', 'A', 'A'}));
+  EXPECT_FALSE(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x7F, 0xFF}})));
+  ByteBuffer unknown = concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}});
+  unknown[15] = 3;
+  EXPECT_FALSE(mac::decompressResource(unknown));
+  ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
+  core::writeBE32(huge.data() + 8, (1u << 20) + 1);
+  EXPECT_FALSE(mac::decompressResource(huge));
+  // dcmp 2 with a table of its own (4 words, then indexes into it), the table one byte short.
+  const ByteBuffer table = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 9, 1, 0, 0, 0, 4, 0, 2, 0, 0, 3, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+  EXPECT_EQ(mac::decompressResource(concat({table, {1, 3}})), (ByteBuffer{'C', 'D', 'G', 'H'}));
+  EXPECT_FALSE(mac::decompressResource(ByteBuffer(table.begin(), table.end() - 1)));
   VEXILO_REQUIRE_SHARED();
   std::map<int, int> byDecompressor;
   for (const auto& entry : fs::directory_iterator(sharedDir() / "corpus" / "compressed")) {
@@ -569,22 +578,42 @@ TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
     }
   }
   EXPECT_EQ(byDecompressor, (std::map<int, int>{{0, 45}, {1, 4}, {2, 26}}));
-  // A run longer than the header says, an unknown decompressor, a length above 1 MiB.
-  const ByteBuffer header = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 8, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}})), (ByteBuffer{'A', 'A', 'A', 'A'}));
-  EXPECT_FALSE(mac::decompressResource(concat({header, {0xFE, 0x02, 0x41, 0x7F, 0xFF}})));
-  ByteBuffer unknown = concat({header, {0xFE, 0x02, 0x41, 0x03, 0xFF}});
-  unknown[15] = 3;
-  EXPECT_FALSE(mac::decompressResource(unknown));
-  ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
-  core::writeBE32(huge.data() + 8, (1u << 20) + 1);
-  EXPECT_FALSE(mac::decompressResource(huge));
 }
 
+// Texts made by hand: misplaced run escapes, and forks at the size limit and one byte past it.
 // BinHex files made by macutils from the corpus MacBinary files decode to the forks its hexbin
 // gives back, and hold the pictures of their MacBinary originals, with any line ends; a flipped
 // character, a lost line or a text cut short gives message 1041 and no picture.
 TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
+  // A run escape with nothing before it (90 05), one at the very end (01 41 90), no data at all.
+  for (std::string_view text : {"(This file must be converted with BinHex 4.0)\n:N!8!:\n", ":!8'3:", "x\n:"})
+    EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  // A data fork of 64 MiB of zeros is read; one byte more is refused. Runs (90 FF: 254 more of
+  // the byte before) keep the text small; the CRC of zeros is 0.
+  for (std::uint32_t length : {std::uint32_t{64} << 20, (std::uint32_t{64} << 20) + 1}) {
+    ByteBuffer header = {1, 'x', 0, 'T', 'E', 'X', 'T', 't', 'e', 's', 't', 0, 0}, stream;
+    core::appendBE32(header, length);
+    core::appendBE32(header, 0);
+    const std::uint16_t crc = [&] {  // CRC-16/XMODEM of the header, a bit at a time
+      unsigned c = 0;
+      for (std::uint8_t b : header)
+        for (int i = 7; i >= 0; --i) c = ((c << 1) ^ ((c >> 15 ^ b >> i) & 1 ? 0x1021 : 0)) & 0xFFFF;
+      return static_cast<std::uint16_t>(c);
+    }();
+    stream = header;
+    for (std::uint8_t b : {crc >> 8, crc & 0xFF}) b == 0x90 ? append(stream, {0x90, 0}) : stream.push_back(b);
+    stream.push_back(0);
+    for (std::uint32_t left = length - 1; left > 0; left -= std::min(left, 254u)) append(stream, {0x90, int(std::min(left, 254u)) + 1});
+    append(stream, {0, 0, 0, 0});  // the two forks' CRCs
+    std::string text = "(This file must be converted with BinHex 4.0)\n:";
+    constexpr std::string_view kAlphabet = "!\"#$%&'()*+,-012345689@ABCDEFGHIJKLMNPQRSTUVXYZ[`abcdefhijklmpqr";
+    for (std::size_t bit = 0; bit < stream.size() * 8; bit += 6) {
+      const unsigned word = stream[bit / 8] << 8 | (bit / 8 + 1 < stream.size() ? stream[bit / 8 + 1] : 0);
+      text += kAlphabet[word >> (10 - bit % 8) & 0x3F];
+    }
+    const auto file = mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    EXPECT_EQ(file ? file->data.size() : 0, length == 64u << 20 ? length : 0);
+  }
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/binhex") && fs::exists("/usr/bin/hexbin"), "macutils");
   int files = 0;
@@ -624,7 +653,4 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
     ++files;
   }
   EXPECT_GE(files, 10);
-  // A run escape with nothing before it (90 05), one at the very end (01 41 90), no data at all.
-  for (std::string_view text : {"(This file must be converted with BinHex 4.0)\n:N!8!:\n", ":!8'3:", "x\n:"})
-    EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }

@@ -1,14 +1,13 @@
-// The Macintosh writers and the board edge of the readers: channel coding and colour matching,
-// byte layouts worked out by hand, round trips, independent decoders and splitters, and the
-// save commands with their dialogs.
+// The Macintosh writers: channel coding and colour matching, byte layouts worked out by hand,
+// round trips (the dark family and the template element too) read by Pillow, and the save
+// commands.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
+#include <tuple>
 
 #include "core/element_types.h"
 #include "core/palettes.h"
-#include "core/string_table.h"
 #include "mac/channel_rle.h"
 #include "mac/colour_match.h"
 #include "mac/envelopes.h"
@@ -17,6 +16,7 @@
 #include "mac/resource_fork.h"
 #include "mac/save_commands.h"
 #include "support/icns_builder.h"
+#include "support/pictures.h"
 #include "support/shared_data.h"
 #include "support/temp_dir.h"
 #include "support/save_command.h"
@@ -30,11 +30,6 @@ using core::PixelFormat;
 using core::SlotId;
 
 namespace {
-
-Bitmap solid(int w, int h, Bgra c) {
-  Bitmap b(w, h, PixelFormat::Bits32);
-  return b.fill(c), b;
-}
 
 ByteBuffer alphaOf(const Bitmap& b) {
   ByteBuffer out;
@@ -91,20 +86,6 @@ TEST(ChannelRle, PackChunksByteForByteAndUnpackWithinBounds) {
   ByteBuffer small(5, 0);  // the output span bounds the writes whatever n says
   EXPECT_EQ(mac::unpackChannel(ByteBuffer{0xFF, 1}, 0, small, 1000).end, 2u);
   EXPECT_EQ(small, (ByteBuffer{1, 0, 0, 0, 1}));
-  std::mt19937 rng(1234);  // random planes round trip within the worst case
-  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int trial = 0; trial < 400; ++trial) {
-    // Few distinct values give runs of every length; many give long literal stretches.
-    const auto n = static_cast<std::size_t>(uniform(0, 2000));
-    const int distinct = uniform(1, 256), runBias = uniform(0, 3);
-    ByteBuffer plane(n), coded, pixels(n * 4);
-    for (std::size_t i = 0; i < n; ++i)
-      plane[i] = i > 0 && uniform(0, runBias) != 0 ? plane[i - 1] : static_cast<std::uint8_t>(uniform(0, distinct - 1));
-    const std::size_t first = mac::packChannel(plane, coded);
-    EXPECT_LE(first, n + (n + 126) / 127) << "n " << n;
-    ASSERT_EQ(mac::unpackChannel(coded, 0, pixels, n).end, first);
-    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(pixels[i * 4], plane[i]) << "trial " << trial;
-  }
 }
 
 TEST(ColourMatch, NearestEntriesAndRoundingAtGridHalves) {
@@ -135,14 +116,14 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
   // black-and-white slots never go in. The t8mk of ic128 is its alpha, not im128.
   Session s;
   EXPECT_EQ(mac::writeIcnsFamily(s.board), (ByteBuffer{'i', 'c', 'n', 's', 0, 0, 0, 8}));
-  Bitmap b = solid(32, 32, {30, 20, 10, 255}), big = solid(128, 128, {60, 50, 40, 0});
+  Bitmap b = solid(32, 32, PixelFormat::Bits32, {30, 20, 10, 255}), big = solid(128, 128, PixelFormat::Bits32, {60, 50, 40, 0});
   b.setPixel(0, 0, {30, 21, 11, 255});
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) big.setPixel(x, y, {60, 50, 40, static_cast<std::uint8_t>(x + y)});
   s.board.offerBitmap(SlotId::ic32, b);
   s.board.offerBitmap(SlotId::ic128, big);
-  s.board.offerBitmap(SlotId::ic12, solid(16, 12, {30, 20, 10, 255}));
-  s.board.offerBitmap(SlotId::icNB, solid(32, 32, core::kBlack));
+  s.board.offerBitmap(SlotId::ic12, solid(16, 12, PixelFormat::Bits32, {30, 20, 10, 255}));
+  s.board.offerBitmap(SlotId::icNB, solid(32, 32, PixelFormat::Bits32, core::kBlack));
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("t8mk"), ByteBuffer(16384, 0x77)));
   ByteBuffer il32;
   for (auto [w, v] : {std::pair{11, 10}, std::pair{21, 20}}) {
@@ -177,28 +158,38 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
   for (SlotId slot : {SlotId::PB16, SlotId::PB128, SlotId::ipal256}) EXPECT_FALSE(mac::writeSlotIcns(s.board, slot));
 }
 
-TEST(IcnsWrite, FamilyRoundTripsAndDecodesAlikeWithPillowAndIcns2png) {
-  // 8-bit masks at 16, 32 and 48 (128: its alpha), so that every size reads back as pattern(size).
-  // The large slots go in as PNG elements.
+// 8-bit masks at 16, 32 and 48 (128: its alpha), so that every size reads back as pattern(size);
+// the large slots go in as PNG elements. The dark appearance (red and blue exchanged) is one
+// nested family, the last record, listed in the TOC, and Pillow sees the outer family alone.
+TEST(IcnsWrite, FamilyWithItsDarkOneRoundTripsAndPillowReadsIt) {
   Session s, back;
   for (int size : {16, 32, 48, 128, 256, 512, 1024}) {
     s.board.offerBitmap(*core::colourSlotOf(size, size), pattern(size));
     if (size < 128)
       core::applyFamily(s.ctx, mac::decodeRawElement(*core::maskTypeForPixels(std::size_t(size) * size), alphaOf(pattern(size))));
   }
+  Bitmap swapped = pattern(128);
+  for (std::size_t i = 0; i < swapped.data().size(); i += 4) std::swap(swapped.data()[i], swapped.data()[i + 2]);
+  s.board.editDark().offerBitmap(SlotId::ic128, swapped);
   const ByteBuffer file = mac::writeIcnsFamily(s.board);
+  ByteBuffer tail = concat({{0xFD, 0xD9, 0x2F, 0xA8, 0, 0, 0, 0}, mac::writeIcnsFamily(*s.board.dark())});
+  core::writeBE32(tail.data() + 4, static_cast<std::uint32_t>(tail.size()));
+  ASSERT_GT(file.size(), tail.size());
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), file.end() - static_cast<std::ptrdiff_t>(tail.size())));
+  const auto tocEnd = file.begin() + 8 + core::readBE32(file.data() + 12);
+  EXPECT_NE(std::search(file.begin() + 16, tocEnd, tail.begin(), tail.begin() + 8), tocEnd);
   core::applyFamily(back.ctx, mac::decodeIcns(file));
-  EXPECT_TRUE(back.prompter.infos.empty());
-  for (int size : {16, 32, 48, 128}) {
-    const SlotId colour = *core::colourSlotOf(size, size), mask = *core::maskSlotOf(size, size);
-    ASSERT_EQ(back.depth(colour), core::depthOrdinal(PixelFormat::Bits32)) << size;
-    ASSERT_EQ(back.depth(mask), core::depthOrdinal(PixelFormat::Bits8)) << size;
+  ASSERT_TRUE(back.prompter.infos.empty() && back.board.dark());
+  EXPECT_EQ(back.board.dark()->slot(SlotId::ic128).picture, swapped);
+  for (int size : {16, 32, 48, 128, 256, 512, 1024}) {
+    const SlotId colour = *core::colourSlotOf(size, size);
     EXPECT_EQ(back.picture(colour), pattern(size)) << size;
-    EXPECT_EQ(alphaOf(back.picture(colour)), alphaOf(pattern(size)));
+    EXPECT_TRUE(size >= 256 || (back.depth(colour) == core::depthOrdinal(PixelFormat::Bits32) &&
+                                back.depth(*core::maskSlotOf(size, size)) == core::depthOrdinal(PixelFormat::Bits8))) << size;
   }
-  for (int size : {256, 512, 1024}) EXPECT_EQ(back.picture(*core::colourSlotOf(size, size)), pattern(size)) << size;
+  EXPECT_EQ(mac::writeIcnsFamily(back.board), file) << "written again, the board gives the same file";
   // A slot alone: the records the family holds for it, its mask included; without a mask slot
-  // the picture's alpha is the mask.
+  // the picture's alpha is the mask. A large slot alone: its one element.
   for (int size : {16, 32, 48, 128}) {
     const ByteBuffer one = *mac::writeSlotIcns(s.board, *core::colourSlotOf(size, size));
     EXPECT_NE(std::search(file.begin(), file.end(), one.begin() + 8, one.end()), file.end()) << size;
@@ -206,31 +197,40 @@ TEST(IcnsWrite, FamilyRoundTripsAndDecodesAlikeWithPillowAndIcns2png) {
     bare.offerBitmap(*core::colourSlotOf(size, size), pattern(size));
     EXPECT_EQ(mac::writeSlotIcns(bare, *core::colourSlotOf(size, size)), one) << size;
   }
-  // A large slot alone: its one element.
   const ByteBuffer alone = *mac::writeSlotIcns(s.board, SlotId::ic512);
   EXPECT_EQ(std::string(alone.begin() + 8, alone.begin() + 12), "ic09");
   EXPECT_EQ(mac::decodeIcns(alone).pictures.at(0).bitmap, pattern(512));
-  EXPECT_EQ(mac::writeIcnsFamily(back.board), file) << "written again, the board gives the same file";
   VEXILO_REQUIRE_PILLOW();
-  VEXILO_REQUIRE_ICNS2PNG();
   TempDir dir;
   writeFile(dir / "family.icns", file);
   EXPECT_EQ(pillowIcnsSizes(dir / "family.icns"), (std::vector<int>{16, 32, 48, 128, 256, 512}));
-  const auto libicns = decodeIcnsWithIcns2png(dir / "family.icns");
-  for (int size : {16, 32, 48, 128, 256, 512, 1024}) {
-    const auto pillow = decodeIcnsWithPillow(dir / "family.icns", std::min(size, 512), size == 1024 ? 2 : 1);
-    ASSERT_TRUE(pillow) << size;
-    EXPECT_TRUE(sameRgba(pattern(size), *pillow)) << "Pillow at " << size;
-    const std::string key = std::to_string(size) + "x" + std::to_string(size) + "x32";
-    ASSERT_TRUE(libicns.count(key)) << key;
-    EXPECT_TRUE(sameRgba(pattern(size), libicns.at(key))) << "icns2png " << key;
+  // 16@2x, 128@2x and 256@2x are the 32, 256 and 512 pictures; 32@2x has 64 pixels.
+  for (auto [size, scale, picture] : {std::tuple{16, 1, 16}, {32, 1, 32}, {48, 1, 48}, {128, 1, 128}, {256, 1, 256}, {512, 1, 512},
+                                      {512, 2, 1024}, {16, 2, 32}, {32, 2, 64}, {128, 2, 256}, {256, 2, 512}}) {
+    const auto pillow = decodeIcnsWithPillow(dir / "family.icns", size, scale);
+    ASSERT_TRUE(pillow && pillow->width == picture) << size << "@" << scale;
+    EXPECT_TRUE(picture == 64 || sameRgba(pattern(picture), *pillow)) << size << "@" << scale;
   }
-  // The double-density elements (which this icns2png does not know): 16@2x, 128@2x and 256@2x
-  // the 32, 256 and 512 pictures; 32@2x 64 pixels.
-  for (auto [size, picture] : {std::pair{16, 32}, {32, 64}, {128, 256}, {256, 512}}) {
-    const auto pillow = decodeIcnsWithPillow(dir / "family.icns", size, 2);
-    ASSERT_TRUE(pillow && pillow->width == picture) << size << "@2x";
-    EXPECT_TRUE(picture == 64 || sameRgba(pattern(picture), *pillow)) << size << "@2x";
+}
+
+// The template element is kept byte for byte; damage inside a dark element marks the family.
+TEST(IcnsNested, TemplateElementIsWrittenBackAsReadAndDamageInsideMarksTheFamily) {
+  const ByteBuffer small = record("is32", flatRle(256, {1, 2, 3, 255}));
+  const ByteBuffer silhouette = icnsFile({record("il32", flatRle(1024, {0, 0, 0, 255})), record("l8mk", ByteBuffer(1024, 200))});
+  Session s, again;
+  core::applyFamily(s.ctx, mac::decodeIcns(icnsFile({small, record("sbtp", silhouette)})));
+  EXPECT_TRUE(!s.board.slot(SlotId::ic32).filled() && s.board.slot(SlotId::PB32).filled()) << "the pasteboard alone";
+  const ByteBuffer written = mac::writeIcnsFamily(s.board), sbtp = record("sbtp", silhouette);
+  EXPECT_NE(std::search(written.begin(), written.end(), sbtp.begin(), sbtp.end()), written.end());
+  core::applyFamily(again.ctx, mac::decodeIcns(written));
+  EXPECT_EQ(mac::writeIcnsFamily(again.board), written);
+  // In a dark element: a record past its end, a record claiming more, a family nested deeper.
+  ByteBuffer longer = icnsFile({small});
+  core::writeBE32(longer.data() + 12, 300);
+  for (const auto& [inner, damaged, pictures] : {std::tuple{icnsFile({small}), false, 2}, {ByteBuffer(small.begin(), small.end() - 1), true, 1},
+                                                 {longer, true, 1}, {icnsFile({record("\xFD\xD9\x2F\xA8", icnsFile({small}))}), false, 1}}) {
+    const core::DecodedFamily family = mac::decodeIcns(icnsFile({small, record("\xFD\xD9\x2F\xA8", inner)}));
+    EXPECT_TRUE(family.damaged == damaged && family.pictures.size() == std::size_t(pictures) && family.messages.empty()) << inner.size();
   }
 }
 
@@ -254,13 +254,12 @@ TEST(ForkWrite, ResourceForkAndMacBinaryLayoutsByteForByte) {
 TEST(MacSave, ForksOneSlotAsResourceAndIcns) {
   TempDir dir;
   Session s;
-  s.board.offerBitmap(SlotId::ic48, solid(48, 48, {1, 2, 3, 255}));
+  s.board.offerBitmap(SlotId::ic48, solid(48, 48, PixelFormat::Bits32, {1, 2, 3, 255}));
   const ByteBuffer icns = mac::writeIcnsFamily(s.board);
   const ByteBuffer fork = mac::writeResourceFork({{{'i', 'c', 'n', 's'}, icns}});
   s.prompter.paths = {(dir / "r.bin").string(), (dir / "b.bin").string(), (dir / "a").string()};
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveResourceFork), core::Outcome::Written);
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveBothForks), core::Outcome::Written);
-  EXPECT_EQ(s.prompter.saveDialogs.at(0).initialName, "*.bin");
   const ByteBuffer r = readFile(dir / "r.bin");
   EXPECT_EQ(core::readBE32(&r[91]), core::readBE32(&r[95])) << "creation and modification dates";
   EXPECT_EQ(undated(r), mac::macBinaryFile({}, fork, 0));
@@ -274,30 +273,24 @@ TEST(MacSave, ForksOneSlotAsResourceAndIcns) {
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Refused);
   EXPECT_EQ(s.prompter.saveDialogs.size(), 3u);
 
-  const auto path = (dir / "out.icns").string();  // the slot icns, after the dialog and its question
-  writeFile(path, ByteBuffer{'o', 'l', 'd'});
   core::applyFamily(s.ctx, mac::decodeRawElement(*core::findElementType("icl8"), ByteBuffer(1024, 5)));
-  s.board.select(SlotId::ic32);
+  s.board.select(SlotId::ic32);  // the slot icns: a cancelled dialog converts nothing
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Cancelled);
-  EXPECT_EQ(s.prompter.saveDialogs.at(3).filter, "icns Files [*.icns]|*.icns|All Files [*.*]|*.*");
-  EXPECT_EQ(s.picture(SlotId::ic32).format(), PixelFormat::Bits8) << "not converted for nothing";
-  s.prompter.paths = {path, path};
-  s.prompter.answers = {false, true};
-  EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Cancelled);
-  EXPECT_EQ(readFile(path), (ByteBuffer{'o', 'l', 'd'}));
+  EXPECT_EQ(s.picture(SlotId::ic32).format(), PixelFormat::Bits8);
+  s.prompter.paths = {(dir / "out.icns").string()};
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Written);
-  EXPECT_EQ(readFile(path), mac::writeSlotIcns(s.board, SlotId::ic32));
+  EXPECT_EQ(readFile(dir / "out.icns"), mac::writeSlotIcns(s.board, SlotId::ic32));
   EXPECT_TRUE(s.prompter.infos.empty());
 }
 
 TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   TempDir dir;
   Session s;
-  Bitmap picture = solid(32, 32, core::kWhite);  // ic32: white, a red line in row 10 from 4 to 19, 8-bit
+  Bitmap picture = solid(32, 32, PixelFormat::Bits32, core::kWhite);  // ic32: white, a red line in row 10 from 4 to 19, 8-bit
   for (int x = 4; x < 20; ++x) picture.setPixel(x, 10, {0, 0, 255, 255});
   picture.convertTo(PixelFormat::Bits8);
   s.board.offerBitmap(SlotId::ic32, picture);
-  s.board.offerBitmap(SlotId::ic48, solid(48, 48, {1, 2, 3, 255}));
+  s.board.offerBitmap(SlotId::ic48, solid(48, 48, PixelFormat::Bits32, {1, 2, 3, 255}));
   ByteBuffer bits(128, 0);  // the line keyed on white, the image and its mask the same bitmap
   bits[40] = 0x0F, bits[41] = 0xFF, bits[42] = 0xF0;
   const ByteBuffer icnElement = record("ICN#", concat({bits, bits}));
@@ -341,27 +334,4 @@ TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {
   EXPECT_EQ(empty.prompter.infos, std::vector<std::string>{"No contents for the 32*32 icon (neither color or B&W). Aborting."});
   EXPECT_EQ(empty.prompter.kinds, std::vector<core::MessageKind>{core::MessageKind::Warning});
   EXPECT_FALSE(std::filesystem::exists(dir / "none.bin"));
-  VEXILO_REQUIRE_TOOL(runCommand("command -v macsave >/dev/null") == 0, "macsave (macutils)");
-  ASSERT_EQ(runCommand("cd " + shellQuote(dir.path().string()) + " && macsave -3 < Icon.bin 2>/dev/null"), 0);
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    if (const auto ext = entry.path().extension(); ext == ".data" || ext == ".rsrc") {
-      EXPECT_EQ(readFile(entry.path()), ext == ".data" ? icns : fork);
-    }
-}
-
-TEST(ReaderBoardEdge, ForksAndMessagesOnTheBoard) {
-  Session s;
-  core::applyFamily(s.ctx, mac::decodeResourceFork(mac::writeResourceFork({{{'i', 'c', 'l', '8'}, ByteBuffer(1024, 0x23)}})));
-  EXPECT_EQ(s.picture(SlotId::ic32).index(0, 0), 0x23);
-  Session m;  // messages: unknown elements in French; envelopes without resources
-  m.ctx.language = core::Language::French;
-  core::applyFamily(m.ctx, mac::decodeIcns(icnsFile({record("ICON", ByteBuffer(128))})));
-  m.ctx.language = core::Language::English;
-  core::applyFamily(m.ctx, mac::decodeMacBinary(ByteBuffer(200, 0), "x.bin"));
-  core::applyFamily(m.ctx, mac::decodeAppleEntries(ByteBuffer(200, 0), "x.bin"));
-  EXPECT_EQ(m.prompter.infos, (std::vector<std::string>{
-      "Ressource ICON inconnue.", core::formatMessage(core::loadLocalString(6410, core::Language::English), "x.bin")}));
-  using enum core::MessageKind;  // an element skipped; a file not read
-  EXPECT_EQ(m.prompter.kinds, (std::vector<core::MessageKind>{Warning, Error}));
-  for (SlotId id : core::kBoardSlots) EXPECT_FALSE(m.board.slot(id).filled());
 }

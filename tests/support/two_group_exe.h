@@ -13,11 +13,6 @@
 
 namespace vexilo::test {
 
-inline bool mingwAvailable() {
-  return std::filesystem::exists("/usr/bin/x86_64-w64-mingw32-windres") &&
-         std::filesystem::exists("/usr/bin/x86_64-w64-mingw32-ld");
-}
-
 inline std::optional<std::filesystem::path> twoGroupExe(const std::filesystem::path& dir,
                                                        const std::string& first = "APPICON",
                                                        const std::string& firstIco = "peer_magick_32bit.ico",
@@ -36,4 +31,7 @@ inline std::optional<std::filesystem::path> twoGroupExe(const std::filesystem::p
 
 }  // namespace vexilo::test
 
-#define VEXILO_REQUIRE_MINGW() VEXILO_REQUIRE_TOOL(::vexilo::test::mingwAvailable(), "mingw-w64 binutils")
+#define VEXILO_REQUIRE_MINGW()                                                                    \
+  VEXILO_REQUIRE_TOOL(std::filesystem::exists("/usr/bin/x86_64-w64-mingw32-windres") &&          \
+                          std::filesystem::exists("/usr/bin/x86_64-w64-mingw32-ld"),              \
+                      "mingw-w64 binutils")

@@ -1,5 +1,5 @@
-// Helpers of the Windows format tests: a board session, comparisons with decoded references,
-// corpus listings, and the wrestool oracle.
+// Helpers of the Windows format tests (the board session is icns_builder.h's): comparisons with
+// decoded references, corpus listings, and the wrestool oracle.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +15,8 @@
 
 #include "core/bitmap.h"
 #include "core/bytes.h"
-#include "flows/command_context.h"
-#include "flows/decoded_family.h"
 #include "core/string_table.h"
-#include "support/fake_prompter.h"
+#include "support/icns_builder.h"
 #include "support/oracle.h"
 #include "support/pictures.h"
 #include "support/shared_data.h"
@@ -32,13 +30,6 @@ using core::ByteBuffer;
 using core::PixelFormat;
 using core::SlotId;
 
-// A board, a scripted person and the context joining them.
-struct Session {
-  core::IconSet board;
-  FakePrompter prompter;
-  core::CommandContext ctx{board, prompter};
-};
-
 // The top-left ref.width x ref.height part of `picture` against a reference decode: red, green
 // and blue within `tolerance` where the reference's alpha is not 0, with `alpha` alpha too.
 inline ::testing::AssertionResult matchesReference(const Bitmap& picture, const RgbaImage& ref, int tolerance = 0,
@@ -51,9 +42,7 @@ inline ::testing::AssertionResult matchesReference(const Bitmap& picture, const 
       const Bgra p = picture.pixel(x, y);
       if (r[3] != 0 && (std::abs(p.red - r[0]) > tolerance || std::abs(p.green - r[1]) > tolerance ||
                         std::abs(p.blue - r[2]) > tolerance || (alpha && p.alpha != r[3])))
-        return ::testing::AssertionFailure() << "(" << x << "," << y << ") has " << int(p.red) << "," << int(p.green)
-                                             << "," << int(p.blue) << "," << int(p.alpha) << " expected " << int(r[0])
-                                             << "," << int(r[1]) << "," << int(r[2]) << "," << int(r[3]);
+        return ::testing::AssertionFailure() << "differs at (" << x << "," << y << ")";
     }
   return ::testing::AssertionSuccess();
 }

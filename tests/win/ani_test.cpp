@@ -4,10 +4,8 @@
 
 #include <string>
 
-#include "core/bytes.h"
 #include "codecs/png_codec.h"
 #include "support/icns_builder.h"
-#include "support/oracle.h"
 #include "support/temp_dir.h"
 #include "win/ani_reader.h"
 
@@ -18,6 +16,7 @@ using core::SlotId;
 
 namespace {
 
+// A RIFF chunk: its id, its little-endian length, its data padded to an even length.
 ByteBuffer chunk(std::string_view id, const ByteBuffer& data) {
   ByteBuffer out(id.begin(), id.end());
   core::appendLE32(out, static_cast<std::uint32_t>(data.size()));
@@ -42,39 +41,30 @@ TEST(AnimatedCursor, StepsShowFramesInTheirOrderAndCutsAreDamage) {
     const std::string cur = (dir / (std::string(size) + ".cur")).string();
     ASSERT_EQ(runCommand("icotool -c --cursor --hotspot-x=3 --hotspot-y=4 -o " + shellQuote(cur) + " " +
                          shellQuote(dataFile(std::string("src_") + size + ".png").string())), 0);
-    const ByteBuffer frame = chunk("icon", readFile(cur));
-    frames.insert(frames.end(), frame.begin(), frame.end());
+    frames = concat({frames, chunk("icon", readFile(cur))});
   }
   // 3 frames, 4 steps of 10 to 40 jiffies: the 48, the 16, the 48 again, the 32.
-  ByteBuffer form = {'A', 'C', 'O', 'N'};
-  for (const ByteBuffer& c : {chunk("anih", words({36, 3, 4, 0, 0, 0, 0, 10, 3})), chunk("rate", words({10, 20, 30, 40})),
-                              chunk("seq ", words({2, 0, 2, 1})), chunk("LIST", frames)})
-    form.insert(form.end(), c.begin(), c.end());
-  ByteBuffer file = {'R', 'I', 'F', 'F'};
-  core::appendLE32(file, static_cast<std::uint32_t>(form.size()));
-  file.insert(file.end(), form.begin(), form.end());
-
+  const ByteBuffer file = chunk("RIFF", concat({{'A', 'C', 'O', 'N'}, chunk("anih", words({36, 3, 4, 0, 0, 0, 0, 10, 3})),
+                                                chunk("rate", words({10, 20, 30, 40})), chunk("seq ", words({2, 0, 2, 1})),
+                                                chunk("LIST", frames)}));
   const win::AnimatedCursor cursor = win::readAnimatedCursor(file);
-  EXPECT_FALSE(cursor.damaged);
-  EXPECT_EQ(cursor.frames.size(), 3u);
+  EXPECT_TRUE(!cursor.damaged && cursor.frames.size() == 3u);
   EXPECT_EQ(cursor.sequence, (std::vector<std::uint32_t>{2, 0, 2, 1}));
   EXPECT_EQ(cursor.rates, (std::vector<std::uint32_t>{10, 20, 30, 40}));
   // The first frame shown fills the board; the others only the pasteboard.
   Session s;
   core::applyFamily(s.ctx, win::decodeAnimatedCursor(file));
   ASSERT_TRUE(s.board.slot(SlotId::ic48).holdsPicture());
-  EXPECT_EQ(core::alphaLevels(*s.board.slot(SlotId::ic48).picture), core::alphaLevels(*core::decodePng(readFile(dataFile("src_48.png")))));
+  EXPECT_EQ(core::alphaLevels(s.picture(SlotId::ic48)), core::alphaLevels(*core::decodePng(readFile(dataFile("src_48.png")))));
   EXPECT_FALSE(s.board.slot(SlotId::ic16).filled() || s.board.slot(SlotId::ic32).filled());
   EXPECT_TRUE(s.board.cursor(SlotId::PB16).count > 0 && s.board.cursor(SlotId::PB32).count > 0);
-
-  // Cut anywhere after its form type, or stepping to a frame it lacks: damaged.
+  // Cut anywhere after its form type, or stepping to a frame it lacks: damaged. A step count no
+  // cursor has (the fuzzer's first finding asked for 16 GB): damage, no steps.
   for (std::size_t cut : {std::size_t{20}, std::size_t{60}, file.size() / 2, file.size() - 1})
     EXPECT_TRUE(win::decodeAnimatedCursor(core::Bytes(file).first(cut)).damaged) << cut;
-  ByteBuffer wrongStep = file;
+  ByteBuffer wrongStep = file, manySteps = file;
   core::writeLE32(wrongStep.data() + 12 + 8 + 36 + 8 + 16 + 8 + 12, 7);
   EXPECT_TRUE(win::readAnimatedCursor(wrongStep).damaged);
-  // A step count no cursor has (the fuzzer's first finding asked for 16 GB): damage, no steps.
-  ByteBuffer manySteps = file;
   core::writeLE32(manySteps.data() + 12 + 8 + 8, 0xFFFF0000);
   const win::AnimatedCursor many = win::readAnimatedCursor(manySteps);
   EXPECT_TRUE(many.damaged && many.rates.empty());

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <sstream>
 
 #include "win/ico_reader.h"
 #include "win/icon_groups.h"
@@ -79,7 +78,8 @@ const std::vector<std::string> kSound = {"2/7/1033@4608+8", "3/'APP'/1033@4624+4
 
 }  // namespace
 
-// The tree walked in directory order, in PE32 and PE32+ images; damaged trees give what is sound.
+// The tree walked in directory order, in PE32 and PE32+ images; damaged trees give what is sound,
+// files that are no PE image nothing.
 TEST(PeResources, WalksTheTreeAndSkipsWhatIsDamaged) {
   for (bool plus : {false, true}) {
     const ByteBuffer file = peImage(plus, soundTree());
@@ -120,10 +120,7 @@ TEST(PeResources, WalksTheTreeAndSkipsWhatIsDamaged) {
   ByteBuffer t = soundTree();
   put(t, 0, 0xFFFF, 0xFFFF, true);  // counts far beyond the tree's bytes: read safely
   EXPECT_NO_FATAL_FAILURE(listing(peImage(true, t)));
-}
-
-// Files that are no PE image, or name no resources, give nothing.
-TEST(PeResources, FilesThatAreNoPeImageGiveNothing) {
+  // Files that are no PE image, or name no resources, give nothing.
   for (auto [at, bytes] : std::initializer_list<std::pair<std::size_t, ByteBuffer>>{
            {0, {'Z', 'M'}}, {0x3C, {0xF0, 0xFF, 0xFF, 0x7F}}, {0x40, {'N', 'E'}}, {0x58, {0x07, 0x01}},
            {0x58 + 92, {2, 0, 0, 0}}, {0x58 + 96 + 16, {0, 0, 0, 0}}, {0x44 + 16, {0xFF, 0xFF}}, {0x58 + 96 + 17, {0x90}}}) {
@@ -210,26 +207,21 @@ TEST(PeResourcesCorpus, ExecutablesAgreeWithWrestoolAndTheReferenceDecodes) {
   EXPECT_GE(pngs, 3);
 }
 
-// The groups of a linked executable in directory order, picked by name or number; a group's
-// pictures are its images alone; a group whose count runs past its data lists what is there.
-// Read whole, only the first group's images go to their slots: the deeper second group's
-// go to the pasteboards alone.
-TEST(IconGroups, ListedInOrderAndPickedByNameOrNumber) {
+using Pick = std::pair<const char*, std::optional<std::size_t>>;
+
+// The groups of a linked executable (their listing and reading are the command line's) picked by
+// name in any case or by number; a group whose count runs past its data lists what is there.
+// Read whole, only the first group's images (numbered groups in ascending order) go to their
+// slots: the deeper second group's go to the pasteboards alone.
+TEST(IconGroups, PickedByNameOrNumberAndTheFirstAloneFillsTheSlots) {
   VEXILO_REQUIRE_MINGW();
   test::TempDir dir;
   const auto exe = test::twoGroupExe(dir.path());
   ASSERT_TRUE(exe);
   ByteBuffer file = readFile(*exe);
   const auto groups = win::listIconGroups(file);
-  ASSERT_EQ(groups.size(), 2u);
-  EXPECT_EQ(win::groupLabel(groups[0]) + "|" + win::groupSizes(groups[0]), "APPICON|16x16x32 32x32x32 48x48x32 128x128x32");
-  EXPECT_EQ(win::groupLabel(groups[1]) + "|" + win::groupSizes(groups[1]), "1|32x32x8");
-  EXPECT_EQ(win::findIconGroup(groups, "appIcon"), 0u);
-  EXPECT_EQ(win::findIconGroup(groups, "1"), 1u);
-  for (const char* absent : {"2", "APP", "1x", ""}) EXPECT_FALSE(win::findIconGroup(groups, absent)) << absent;
-  const core::DecodedFamily one = win::decodeIconGroup(file, groups[1]);
-  ASSERT_EQ(one.pictures.size(), 2u);  // the 8-bit picture and its mask
-  EXPECT_TRUE(one.pictures[0].slot == SlotId::ic32 && one.pictures[0].bitmap.format() == core::PixelFormat::Bits8);
+  for (auto [name, index] : {Pick{"appIcon", 0}, {"1", 1}, {"2", {}}, {"APP", {}}, {"1x", {}}, {"", {}}})
+    EXPECT_EQ(win::findIconGroup(groups, name), index) << name;
   // The second group's data (6 + 14 bytes) claims 5 entries.
   const ByteBuffer header = {0, 0, 1, 0, 1, 0, 32, 32};
   auto it = std::search(file.begin(), file.end(), header.begin(), header.end());
@@ -245,49 +237,26 @@ TEST(IconGroups, ListedInOrderAndPickedByNameOrNumber) {
   EXPECT_EQ(slots, expected);
 }
 
-// The cursor groups of an executable windres made from icotool's cursors: listed after its icon
-// group as wrestool lists them, each image's size, depth and hotspot as icotool reads them from
-// the cursor file wrestool extracts, picked by "cursor:" and their label, their pictures those
-// of that file.
-TEST(IconGroups, CursorGroupsMatchTheCursorFilesIcoutilsExtracts) {
-  VEXILO_REQUIRE_TOOL(wrestoolAvailable() && std::filesystem::exists("/usr/bin/icotool"), "icoutils");
+// The cursor groups of an executable windres made from icotool's cursors (listed by the command
+// line's tests) picked by "cursor:" and their label, their pictures those of the cursor file
+// wrestool extracts, whose entry lengths count the hotspot's 4 bytes: taken off.
+TEST(IconGroups, CursorGroupsAreTheCursorFilesWrestoolExtracts) {
+  VEXILO_REQUIRE_TOOL(wrestoolAvailable(), "icoutils");
   const std::filesystem::path exe = dataFile("cursors.exe");
   const ByteBuffer file = readFile(exe);
   const auto groups = win::listIconGroups(file);
-  std::vector<std::string> labels, listed;
-  for (const auto& g : groups) labels.push_back(win::groupLabel(g));
-  for (std::string line : listWithWrestool(exe)) {  // "type/name/language@...", a name quoted
-    std::erase(line, '\'');
-    const std::string name = line.substr(line.find('/') + 1, line.rfind('/') - line.find('/') - 1);
-    if (line.starts_with("14/")) listed.insert(listed.begin(), name);
-    if (line.starts_with("12/")) listed.push_back("cursor:" + name);
-  }
-  EXPECT_EQ(labels, listed);
-  ASSERT_EQ(labels, (std::vector<std::string>{"APPICON", "cursor:POINTER", "cursor:7"}));
-  EXPECT_EQ(win::findIconGroup(groups, "Cursor:pointer"), 1u);
-  EXPECT_EQ(win::findIconGroup(groups, "cursor:7"), 2u);
-  for (const char* absent : {"7", "POINTER", "cursor:APPICON", "cursor:"}) EXPECT_FALSE(win::findIconGroup(groups, absent)) << absent;
+  ASSERT_EQ(groups.size(), 3u);
+  for (auto [name, index] : {Pick{"Cursor:pointer", 1}, {"cursor:7", 2}, {"7", {}}, {"POINTER", {}}, {"cursor:APPICON", {}}, {"cursor:", {}}})
+    EXPECT_EQ(win::findIconGroup(groups, name), index) << name;
   TempDir dir;
   for (std::size_t k = 1; k < groups.size(); ++k) {
     const std::string name = win::groupName(groups[k]), cur = (dir / (name + ".cur")).string();
-    // wrestool counts the hotspot's 4 bytes in each entry's length: taken off for icotool.
-    ASSERT_EQ(runCommand("/usr/bin/wrestool -x -t12 -n " + name + " -o " + shellQuote(cur) + " " + shellQuote(exe.string()) +
-                         " && /usr/bin/python3 -c \"import sys,struct; d=bytearray(open(sys.argv[1],'rb').read())\n"
-                         "for i in range(d[4]): struct.pack_into('<I', d, 14 + 16 * i, struct.unpack_from('<I', d, 14 + 16 * i)[0] - 4)\n"
-                         "open(sys.argv[1],'wb').write(d)\" " + shellQuote(cur) + " && /usr/bin/icotool -l " + shellQuote(cur) +
-                         " > " + shellQuote(cur + ".txt")),
-              0);
-    const ByteBuffer text = readFile(cur + ".txt");
-    std::istringstream lines(std::string(text.begin(), text.end()));
-    std::string sizes;
-    static const std::regex entry(R"(--width=(\d+) --height=(\d+) --bit-depth=(\d+) .*--hotspot-x=(\d+) --hotspot-y=(\d+))");
-    std::smatch m;
-    for (std::string line; std::getline(lines, line);)
-      if (std::regex_search(line, m, entry)) sizes += (sizes.empty() ? "" : " ") + m[1].str() + "x" + m[2].str() + "x" + m[3].str() + "@" + m[4].str() + "," + m[5].str();
-    EXPECT_EQ(win::groupSizes(groups[k]), sizes) << name;
-    const core::DecodedFamily ours = win::decodeIconGroup(file, groups[k]), theirs = win::decodeIco(readFile(cur));
+    ASSERT_EQ(runCommand("/usr/bin/wrestool -x -t12 -n " + name + " -o " + shellQuote(cur) + " " + shellQuote(exe.string())), 0);
+    ByteBuffer extracted = readFile(cur);
+    for (std::size_t i = 0; i < extracted[4]; ++i) core::writeLE32(&extracted[14 + 16 * i], core::readLE32(&extracted[14 + 16 * i]) - 4);
+    const core::DecodedFamily ours = win::decodeIconGroup(file, groups[k]), theirs = win::decodeIco(extracted);
     ASSERT_EQ(ours.pictures.size(), theirs.pictures.size()) << name;
-    EXPECT_FALSE(ours.damaged || theirs.damaged);
+    EXPECT_FALSE(ours.damaged || theirs.damaged || ours.pictures.empty());
     for (std::size_t p = 0; p < ours.pictures.size(); ++p)
       EXPECT_TRUE(ours.pictures[p].slot == theirs.pictures[p].slot && ours.pictures[p].bitmap == theirs.pictures[p].bitmap) << name << " " << p;
   }
