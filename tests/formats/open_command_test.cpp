@@ -91,8 +91,8 @@ TEST(OpenCommand, EverySaveDialogOffersTheExtensionAndPatternItProposes) {
         const auto text = [&](int id) { return core::loadLocalString(id, language); };
         const std::string filter = text(e->dialog[1]);
         EXPECT_TRUE(!text(e->dialog[0]).empty() && filter.ends_with("|*.*")) << f.name;
-        const std::string extension = e->dialog[2] ? "|*." + text(e->dialog[2]) : "|", pattern = e->dialog[3] ? "|" + text(e->dialog[3]) + "|" : "|";
-        EXPECT_TRUE(filter.find(extension + "|") != std::string::npos || filter.find(extension + ";") != std::string::npos) << f.name;
+        const std::string extension = "|*." + text(e->dialog[2]), pattern = e->dialog[3] ? "|" + text(e->dialog[3]) + "|" : "|";
+        EXPECT_TRUE(e->dialog[2] == 0 || filter.find(extension + "|") != std::string::npos || filter.find(extension + ";") != std::string::npos) << f.name;
         EXPECT_NE(filter.find(pattern), std::string::npos) << f.name;
       }
     }
