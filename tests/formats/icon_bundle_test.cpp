@@ -2,6 +2,8 @@
 // fill inside the same superellipse; hostile bundles refused whole; the JSON reader's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -193,11 +195,23 @@ TEST(IconBundle, JsonReaderTakesEveryFormAndRefusesTheRest) {
   const std::string mebibyte = "[" + std::string((1 << 20) - 2, ' ') + "]";
   EXPECT_TRUE(formats::parseJson(mebibyte));
   EXPECT_FALSE(formats::parseJson(mebibyte + " "));
-  // A gradient that starts where it stops is its first colour.
+  // Display P3's white, grey and yellow are sRGB's.
+  for (const auto& [text, expected] : {std::pair{"display-p3:1,1,1,1", formats::BundleColour{1, 1, 1, 1}},
+                                       {"display-p3:0.5,0.5,0.5,1", {0.5, 0.5, 0.5, 1}}, {"display-p3:1,1,0,1", {1, 1, 0, 1}}}) {
+    const auto c = formats::parseBundleColour(text);
+    ASSERT_TRUE(c) << text;
+    EXPECT_LT(std::max({std::abs(c->red - expected.red), std::abs(c->green - expected.green), std::abs(c->blue - expected.blue)}), 1e-3) << text;
+  }
+  // A gradient that starts where it stops is its first colour; one across is sampled at the
+  // pixels' centres, so that it runs alike from either side.
   test::TempDir dir;
-  const fs::path bundle = writeBundle(dir / "Point.icon", R"({ "fill" : { "linear-gradient" : [ "srgb:1,0,0,1", "srgb:0,0,1,1" ],
-      "orientation" : { "start" : { "x" : 0.5, "y" : 0.5 }, "stop" : { "x" : 0.5, "y" : 0.5 } } }, "groups" : [ ] })");
-  const auto drawn = formats::renderIconBundleAt(bundle, core::Appearance::Default, std::array{64});
-  ASSERT_TRUE(drawn);
-  EXPECT_EQ(drawn->front().pixel(32, 32), (core::Bgra{0, 0, 255, 255}));
+  const auto gradient = [&](const char* name, double startX, double stopX) {
+    const std::string json = R"({ "fill" : { "linear-gradient" : [ "srgb:1,0,0,1", "srgb:0,0,1,1" ], "orientation" : { "start" : { "x" : )" +
+                             std::to_string(startX) + R"(, "y" : 0.5 }, "stop" : { "x" : )" + std::to_string(stopX) + R"(, "y" : 0.5 } } }, "groups" : [ ] })";
+    return formats::renderIconBundleAt(writeBundle(dir / name, json), core::Appearance::Default, std::array{32}).value().front();
+  };
+  EXPECT_EQ(gradient("Point.icon", 0.5, 0.5).pixel(16, 16), (core::Bgra{0, 0, 255, 255}));
+  const core::Bitmap across = gradient("Across.icon", 0, 1);
+  EXPECT_LE(std::abs(across.pixel(8, 16).red + across.pixel(23, 16).red - 255), 1);
+  EXPECT_GT(across.pixel(8, 16).red, across.pixel(8, 16).blue);
 }

@@ -202,7 +202,7 @@ TEST_F(OpenFiles, ImportDialogStartsInTheLastFolderAndStoresTheNewOne) {
   ASSERT_EQ(prompter.openDialogs.size(), 1u);
   EXPECT_EQ(prompter.openDialogs[0].initialDirectory, "/icons/old/");
   EXPECT_EQ(prompter.openDialogs[0].title, "Opening an Icon File");
-  EXPECT_EQ(prompter.openDialogs[0].initialName, "*.ico;*.bmp;*.icns");
+  EXPECT_TRUE(prompter.openDialogs[0].initialName == "*.ico;*.bmp;*.icns" && prompter.openDialogs[0].defaultExtension == "bin");
   EXPECT_EQ(prompter.openDialogs[0].filter, formats::importFilter(core::Language::English));
   EXPECT_EQ(formats::askFileToImport(ctx), "/icons/new/b.icns");
   EXPECT_EQ(settings.readLastDir(""), "/icons/new/");

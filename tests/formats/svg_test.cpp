@@ -181,6 +181,9 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWasAndSayWhy) {
   EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(nested)));
   crowded.resize(crowded.size() - 4);
   EXPECT_TRUE(formats::SvgDrawing::load(bytesOf(crowded + "</svg>")));
+  // Lengths in inches at 96 pixels each, as browsers take them.
+  const auto inches = formats::SvgDrawing::load(bytesOf(head + R"(width="0.5in" height="1in"/>)"));
+  EXPECT_TRUE(inches && inches->width() == 48 && inches->height() == 96);
 }
 
 TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {

@@ -614,6 +614,11 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
     const auto file = mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     EXPECT_EQ(file ? file->data.size() : 0, length == 64u << 20 ? length : 0);
   }
+  // The line naming the format is looked for in the first 4 KiB only.
+  for (std::size_t before : {4096 - 28, 4096 - 27}) {
+    const std::string text = std::string(before, '\n') + "(This file must be converted with BinHex 4.0)";
+    EXPECT_EQ(mac::isBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())), before == 4068) << before;
+  }
   VEXILO_REQUIRE_SHARED();
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/binhex") && fs::exists("/usr/bin/hexbin"), "macutils");
   int files = 0;
