@@ -165,7 +165,9 @@ TEST_F(ColourProfiles, TaggedPicturesMatchImageMagicksSrgb) {
     return core::decodePng(rechunked(bytes("tagged.png"), chunks, {"iCCP", "sRGB", "cHRM", "gAMA"}), true);
   };
   EXPECT_LE(largestDifference(*described(0.21, 0.71), reference("tagged.png")), 8);
-  EXPECT_EQ(largestDifference(*described(0.3009, 0.6009), *core::decodePng(bytes("in.png"), true)), 0);
+  const core::Bitmap stored = *core::decodePng(bytes("in.png"), true);
+  EXPECT_EQ(largestDifference(*described(0.3009, 0.6009), stored), 0);
+  for (auto [x, y] : {std::pair{0.21, 0.60}, {0.30, 0.71}}) EXPECT_GT(largestDifference(*described(x, y), stored), 8) << x << "," << y;
 }
 
 // sRGB wins over a profile; a profile that is cut, not zlib, or not a profile leaves the file

@@ -205,13 +205,15 @@ TEST(IconBundle, JsonReaderTakesEveryFormAndRefusesTheRest) {
   // A gradient that starts where it stops is its first colour; one across is sampled at the
   // pixels' centres, so that it runs alike from either side.
   test::TempDir dir;
-  const auto gradient = [&](const char* name, double startX, double stopX) {
-    const std::string json = R"({ "fill" : { "linear-gradient" : [ "srgb:1,0,0,1", "srgb:0,0,1,1" ], "orientation" : { "start" : { "x" : )" +
-                             std::to_string(startX) + R"(, "y" : 0.5 }, "stop" : { "x" : )" + std::to_string(stopX) + R"(, "y" : 0.5 } } }, "groups" : [ ] })";
+  const auto gradient = [&](const char* name, double startX, double startY, double stopX, double stopY) {
+    const auto point = [](double x, double y) { return R"({ "x" : )" + std::to_string(x) + R"(, "y" : )" + std::to_string(y) + " }"; };
+    const std::string json = R"({ "fill" : { "linear-gradient" : [ "srgb:1,0,0,1", "srgb:0,0,1,1" ], "orientation" : { "start" : )" +
+                             point(startX, startY) + R"(, "stop" : )" + point(stopX, stopY) + R"( } }, "groups" : [ ] })";
     return formats::renderIconBundleAt(writeBundle(dir / name, json), core::Appearance::Default, std::array{32}).value().front();
   };
-  EXPECT_EQ(gradient("Point.icon", 0.5, 0.5).pixel(16, 16), (core::Bgra{0, 0, 255, 255}));
-  const core::Bitmap across = gradient("Across.icon", 0, 1);
+  EXPECT_EQ(gradient("Point.icon", 0.5, 0.5, 0.5, 0.5).pixel(16, 16), (core::Bgra{0, 0, 255, 255}));
+  const core::Bitmap across = gradient("Across.icon", 0, 0.5, 1, 0.5), down = gradient("Down.icon", 0.5, 0, 0.5, 1);
   EXPECT_LE(std::abs(across.pixel(8, 16).red + across.pixel(23, 16).red - 255), 1);
-  EXPECT_GT(across.pixel(8, 16).red, across.pixel(8, 16).blue);
+  EXPECT_LE(std::abs(down.pixel(16, 8).red + down.pixel(16, 23).red - 255), 1);
+  EXPECT_TRUE(across.pixel(8, 16).red > across.pixel(8, 16).blue && down.pixel(16, 8).red > down.pixel(16, 8).blue);
 }

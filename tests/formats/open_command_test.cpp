@@ -8,6 +8,7 @@
 
 #include "codecs/bmp_codec.h"
 #include "core/element_types.h"
+#include "core/messages.h"
 #include "core/string_table.h"
 #include "formats/file_formats.h"
 #include "formats/open_command.h"
@@ -126,6 +127,11 @@ TEST_F(OpenFiles, ContentWinsOverTheExtension) {
       {{'M', 'Z', 0x90, 0}, formats::kExecutable},          {{'B', 'M'}, formats::kUnknown},
   };
   for (const auto& [bytes, kind] : cases) EXPECT_EQ(formats::sniffFileKind(write("x.icns", bytes)), kind);
+  // Named for a kind its content would have shown: not that kind.
+  for (const char* name : {"text.icns", "text.hqx"}) {
+    const core::DecodedFamily f = formats::decodeIconFile(core::ByteBuffer{'h', 'i'}, name);
+    EXPECT_TRUE(!f.damaged && f.messages.size() == 1 && f.messages[0].id == core::msg::kUnsupportedFile) << name;
+  }
   EXPECT_EQ(formats::sniffFileKind(dir / "missing.icns"), formats::kUnknown);
   EXPECT_EQ(formats::sniffFileKind(dir.path()), formats::kUnknown) << "a folder";
 }

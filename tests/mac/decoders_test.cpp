@@ -555,6 +555,13 @@ TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
   ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
   core::writeBE32(huge.data() + 8, (1u << 20) + 1);
   EXPECT_FALSE(mac::decompressResource(huge));
+  // dcmp 0: 42 words stored as literals one at a time, then the long references (22 HI LO) to
+  // the 42nd and the 41st.
+  ByteBuffer stored = header, words;
+  for (int i = 0; i < 42; ++i) append(stored, {0x11, 'a' + i / 26, 'a' + i % 26}), append(words, {'a' + i / 26, 'a' + i % 26});
+  append(stored, {0x22, 0, 1, 0x22, 0, 0, 0xFF});
+  core::writeBE32(stored.data() + 8, 88);
+  EXPECT_EQ(mac::decompressResource(stored), concat({words, {'b', 'p', 'b', 'o'}}));
   // dcmp 2 with a table of its own (4 words, then indexes into it), the table one byte short.
   const ByteBuffer table = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 9, 1, 0, 0, 0, 4, 0, 2, 0, 0, 3, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
   EXPECT_EQ(mac::decompressResource(concat({table, {1, 3}})), (ByteBuffer{'C', 'D', 'G', 'H'}));
@@ -588,9 +595,10 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
   // A run escape with nothing before it (90 05), one at the very end (01 41 90), no data at all.
   for (std::string_view text : {"(This file must be converted with BinHex 4.0)\n:N!8!:\n", ":!8'3:", "x\n:"})
     EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
-  // A data fork of 64 MiB of zeros is read; one byte more is refused. Runs (90 FF: 254 more of
-  // the byte before) keep the text small; the CRC of zeros is 0.
-  for (std::uint32_t length : {std::uint32_t{64} << 20, (std::uint32_t{64} << 20) + 1}) {
+  // A data fork of 64 MiB of zeros is read; one byte more is refused, as is a text that closes
+  // before its fork ends. Runs (90 FF: 254 more of the byte before) keep the text small; the CRC
+  // of zeros is 0.
+  for (std::uint32_t length : {std::uint32_t{1000}, std::uint32_t{64} << 20, (std::uint32_t{64} << 20) + 1}) {
     ByteBuffer header = {1, 'x', 0, 'T', 'E', 'X', 'T', 't', 'e', 's', 't', 0, 0}, stream;
     core::appendBE32(header, length);
     core::appendBE32(header, 0);
@@ -612,7 +620,10 @@ TEST(BinHex, MacutilsFilesDecodeToTheirForks) {
       text += kAlphabet[word >> (10 - bit % 8) & 0x3F];
     }
     const auto file = mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    EXPECT_EQ(file ? file->data.size() : 0, length == 64u << 20 ? length : 0);
+    EXPECT_EQ(file ? file->data.size() : 0, length <= 64u << 20 ? length : 0);
+    text.resize(text.size() - 8);
+    text += ":";
+    EXPECT_FALSE(mac::decodeBinHex(core::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
   }
   // The line naming the format is looked for in the first 4 KiB only.
   for (std::size_t before : {4096 - 28, 4096 - 27}) {

@@ -68,4 +68,8 @@ TEST(AnimatedCursor, StepsShowFramesInTheirOrderAndCutsAreDamage) {
   core::writeLE32(manySteps.data() + 12 + 8 + 8, 0xFFFF0000);
   const win::AnimatedCursor many = win::readAnimatedCursor(manySteps);
   EXPECT_TRUE(many.damaged && many.rates.empty());
+  // A rate chunk of no steps, however short and wherever it sits, is damage too.
+  const ByteBuffer noRates = chunk("RIFF", concat({{'A', 'C', 'O', 'N'}, chunk("anih", words({36, 3, 4, 0, 0, 0, 0, 10, 3})),
+                                                   chunk("seq ", words({2, 0, 2, 1})), chunk("LIST", frames), chunk("rate", {})}));
+  EXPECT_TRUE(win::readAnimatedCursor(noRates).damaged);
 }
