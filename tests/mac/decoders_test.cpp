@@ -555,13 +555,13 @@ TEST(ResourceCompression, CorpusPairsDecompressByteForByte) {
   ByteBuffer huge = concat({header, {0xFE, 0x02, 0x41, 0xFF, 0x00, 0x10, 0x00, 0x00, 0xFF}});
   core::writeBE32(huge.data() + 8, (1u << 20) + 1);
   EXPECT_FALSE(mac::decompressResource(huge));
-  // dcmp 0: 42 words stored as literals one at a time, then the long references (22 HI LO) to
-  // the 42nd and the 41st.
+  // dcmp 0: 300 words stored as literals one at a time, then the long references (22 HI LO) to
+  // the 297th and the 41st.
   ByteBuffer stored = header, words;
-  for (int i = 0; i < 42; ++i) append(stored, {0x11, 'a' + i / 26, 'a' + i % 26}), append(words, {'a' + i / 26, 'a' + i % 26});
-  append(stored, {0x22, 0, 1, 0x22, 0, 0, 0xFF});
-  core::writeBE32(stored.data() + 8, 88);
-  EXPECT_EQ(mac::decompressResource(stored), concat({words, {'b', 'p', 'b', 'o'}}));
+  for (int i = 0; i < 300; ++i) append(stored, {0x11, 'a' + i / 26, 'a' + i % 26}), append(words, {'a' + i / 26, 'a' + i % 26});
+  append(stored, {0x22, 1, 0, 0x22, 0, 0, 0xFF});
+  core::writeBE32(stored.data() + 8, 604);
+  EXPECT_EQ(mac::decompressResource(stored), concat({words, {'l', 'k', 'b', 'o'}}));
   // dcmp 2 with a table of its own (4 words, then indexes into it), the table one byte short.
   const ByteBuffer table = {0xA8, 0x9F, 0x65, 0x72, 0, 0x12, 9, 1, 0, 0, 0, 4, 0, 2, 0, 0, 3, 1, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
   EXPECT_EQ(mac::decompressResource(concat({table, {1, 3}})), (ByteBuffer{'C', 'D', 'G', 'H'}));
