@@ -25,12 +25,11 @@ namespace {
 struct Manual {
   const char* file;
   core::Language language;
-  const char* title;      // the first page's title
   const char* searchTab;  // the search tab's caption
   const char* onePageWord;
 };
-const Manual kManuals[] = {{"vexiloe.qhc", core::Language::English, "Vexilo", "Help Search", "Demultiplication"},
-                           {"vexilof.qhc", core::Language::French, "Vexilo", "Recherche dans l'aide", "Démultiplication"}};
+const Manual kManuals[] = {{"vexiloe.qhc", core::Language::English, "Help Search", "Demultiplication"},
+                           {"vexilof.qhc", core::Language::French, "Recherche dans l'aide", "Démultiplication"}};
 
 QByteArray digest(const QString& path) {
   QFile f(path);
@@ -76,7 +75,7 @@ TEST(Manual, EveryTopicOpensInItsLanguageItsSearchFindsTheWordsPagesAndItsIndexL
     }
     viewer.showContext(path, core::helpContext(998, l.language));
     firstPages[l.language == core::Language::French] = viewer.window()->browser().toPlainText();
-    EXPECT_TRUE(viewer.window()->browser().documentTitle().contains(l.title));
+    EXPECT_TRUE(viewer.window()->browser().documentTitle().contains("Vexilo"));
     // The manual's own links open in the window: a page, then a place on another page.
     for (const char* href : {"file-menu.html", "board.html#depth"}) {
       clickLink(viewer.window()->browser(), href);

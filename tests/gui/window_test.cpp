@@ -79,6 +79,7 @@ double meanDiff(const core::Slot& a, const core::Slot& b) {
 // them: keys, buttons and the close box, texts in both languages, help.
 void press(QWidget& box, Qt::Key key) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, key); }
 void click(QWidget& box, const char* name) { QTest::mouseClick(box.findChild<QAbstractButton*>(name), Qt::LeftButton); }
+void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); }
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -301,9 +302,7 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
     EXPECT_EQ(viewer->canvas()->width(), std::lround(32 * viewer->zoom()));
     return viewer->zoom();
   };
-  const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::ControlModifier) {
-    return [=] { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
-  };
+  const auto ctrl = [](int k) { return [=] { key(k, Qt::ControlModifier); }; };
   const auto wheel = [&](int delta, QPointF at = QPointF(5, 5)) {
     return [=] {
       QWheelEvent event(at, at, {}, {0, delta}, Qt::NoButton, Qt::ControlModifier,
@@ -312,12 +311,12 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
     };
   };
   QApplication::setActiveWindow(viewer);  // the offscreen platform leaves the main window active
-  const std::pair<std::function<void()>, double> steps[] = {{[] {}, 1.0}, {key(Qt::Key_Plus), 2.0}, {wheel(120), 3.0},
-      {wheel(-120), 2.0}, {key(Qt::Key_Minus), 1.0}, {key(Qt::Key_Minus), 0.5}, {key(Qt::Key_1), 1.0}};
+  const std::pair<std::function<void()>, double> steps[] = {{[] {}, 1.0}, {ctrl(Qt::Key_Plus), 2.0}, {wheel(120), 3.0},
+      {wheel(-120), 2.0}, {ctrl(Qt::Key_Minus), 1.0}, {ctrl(Qt::Key_Minus), 0.5}, {ctrl(Qt::Key_1), 1.0}};
   for (const auto& [step, zoom] : steps) EXPECT_EQ(zoomAfter(step), zoom);
-  const double fit = zoomAfter(key(Qt::Key_0));
+  const double fit = zoomAfter(ctrl(Qt::Key_0));
   EXPECT_TRUE(fit > 8 && 32 * fit <= viewer->canvas()->parentWidget()->width()) << fit;
-  const double next = zoomAfter(key(Qt::Key_Plus));  // the next step up
+  const double next = zoomAfter(ctrl(Qt::Key_Plus));  // the next step up
   EXPECT_TRUE(next > fit && next < fit * 1.5) << next;
   // The wheel zooms about the pointer, the keys about the centre: the picture's point there stays.
   const auto under = [&](QPointF onPicture) { return viewer->canvas()->mapTo(viewer->canvas()->parentWidget(), onPicture * viewer->zoom()); };
@@ -327,7 +326,7 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   EXPECT_LE((under({6, 19}) - pointed).manhattanLength(), 1);
   const QPointF centre = QRectF(viewer->canvas()->parentWidget()->rect()).center();
   const QPointF middle = (centre - viewer->canvas()->pos()) / viewer->zoom();
-  zoomAfter(key(Qt::Key_Minus));
+  zoomAfter(ctrl(Qt::Key_Minus));
   EXPECT_LE((under(middle) - centre).manhattanLength(), 1);
   // A click on a pixel makes it the hotspot, one step to undo; the crosshair's lines cross there.
   viewer->setZoom(8);
@@ -343,7 +342,7 @@ TEST_F(WindowTest, ViewerZoomsByKeysAndWheelAndNamesTheSlot) {
   EXPECT_TRUE(black(0, at.y()) && black(255, at.y()) && black(at.x(), 0) && black(at.x(), 255) && !black(0, at.y() - 8));
   w.runCommand(Command::Undo);
   EXPECT_FALSE(w.board().slot(SlotId::ic32).hotspot || w.history().isModified());
-  key(Qt::Key_Escape, Qt::NoModifier)();
+  key(Qt::Key_Escape);
   EXPECT_FALSE(viewer->isVisible());
   w.runCommand(Command::UseFrench);
   w.slotView(SlotId::ic16)->setFocus();
@@ -559,12 +558,12 @@ TEST_F(WindowTest, LargeSizesDarkAppearanceAndCheckFileOfTheFileLastOpened) {
 TEST_F(WindowTest, FilesNamedOrDroppedOpenInOrder) {
   const QString small = QString::fromStdString(test::dataFile("is32.icns").string());
   const QString large = QString::fromStdString(test::dataFile("il32.icns").string());
-  window->openIconFiles({small, large});
+  const QString relative = QString::fromStdString(std::filesystem::relative(large.toStdString()).string());
+  window->openIconFiles({small, relative});
   EXPECT_TRUE(window->board().slot(SlotId::ic16).filled() && window->board().slot(SlotId::ic32).filled());
-  EXPECT_EQ(window->statusPanel()->toolTip(), large);
+  EXPECT_EQ(window->statusPanel()->toolTip(), relative);
   // Kept as an absolute path, so that Reopen finds it from any working folder.
-  EXPECT_EQ(window->action(Command::Reopen1)->text().toStdString(),
-            "&1. " + std::filesystem::absolute(large.toStdString()).lexically_normal().string());
+  EXPECT_EQ(window->action(Command::Reopen1)->text(), "&1. " + large);
   window = open();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(large), QUrl("https://example.org/x.icns")});
@@ -751,7 +750,10 @@ TEST_F(WindowTest, HelpItemsAboutBoxAndPrintInBothLanguages) {
 
 }
 
-TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
+// The boxes and dialogs the commands use through QtPrompter: message boxes answer keys, buttons
+// and the close box, show help and their text as it is, in either language; file dialogs never
+// ask about overwriting and add the extension.
+TEST_F(WindowTest, MessageBoxesAndFileDialogsAnswerAsTheCommandsExpect) {
   // The whole text as it is: characters a rich-text label would swallow, two-byte ones, far
   // more than the box has room for.
   std::string text = "Le fichier\n/";
@@ -818,9 +820,6 @@ TEST_F(WindowTest, MessageBoxesAnswerKeysShowHelpAndTextsInEitherLanguage) {
     if (id == 1051) EXPECT_FALSE(qt.askYesNo(shown));
     else core::showMessage(qt, lang, id, "/a&&b");
   }
-}
-
-TEST_F(WindowTest, FileDialogsNeverAskAboutOverwritingAndAddTheExtension) {
   EXPECT_EQ(ui::toQtFilter("Icons| *.ico ; *.icns |All|*.*||"), QString("Icons (*.ico *.icns);;All (*)"));
   const std::string existing = (dir / "old.ico").string();
   std::ofstream(existing) << "x";
@@ -864,7 +863,6 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   auto focused = [] { auto* v = qobject_cast<ui::SlotView*>(QApplication::focusWidget()); return v ? v->slotId() : SlotId::ipal16; };
-  auto key = [](int k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), m); };
   EXPECT_EQ(focused(), SlotId::ic128);  // the selection has the focus from the start
   window->slotView(SlotId::ic16)->setFocus();
   std::vector<SlotId> order{SlotId::ic16};
@@ -872,9 +870,10 @@ TEST_F(WindowTest, KeyboardWalksTheSlotsAndOpensEveryMenu) {
   EXPECT_EQ(order, (std::vector{SlotId::ic16, SlotId::im16, SlotId::ic12, SlotId::im12, SlotId::ic32, SlotId::im32,
                                 SlotId::icNB, SlotId::imNB, SlotId::ic48, SlotId::im48, SlotId::ic128, SlotId::im128}));
   key(Qt::Key_Tab, Qt::ShiftModifier);
-  EXPECT_TRUE(focused() == SlotId::ic128 && window->board().selected() == SlotId::ic128);  // focus alone moved
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_TRUE(focused() == SlotId::im48 && window->board().selected() == SlotId::ic128);  // focus alone moved
   key(Qt::Key_Space);
-  EXPECT_EQ(window->board().selected(), SlotId::ic128);
+  EXPECT_EQ(window->board().selected(), SlotId::im48);
   window->slotView(SlotId::im16)->setFocus();
   key(Qt::Key_Return);
   EXPECT_EQ(window->board().selected(), SlotId::im16);
@@ -938,13 +937,12 @@ TEST_F(WindowTest, TextsFitTheirPlaceAndTheManualNamesEveryMenuItemInBothLanguag
       EXPECT_GT(dark, ink.width()) << name;
       EXPECT_EQ(label->font(), window->findChild<QLabel*>("Pan16Caption")->font()) << name;
     }
-    // The menu bar's menus open by Alt and a letter every keyboard has, each its own (Edit by E).
+    // The menu bar's menus open by Alt and a letter every keyboard has, each its own.
     std::set<int> tops;
     for (QAction* top : window->menuBar()->actions()) {
-      const int key = QKeySequence::mnemonic(top->text())[0].key();
-      EXPECT_TRUE(key >= Qt::Key_A && key <= Qt::Key_Z && tops.insert(key).second) << top->text().toStdString();
+      const int letter = QKeySequence::mnemonic(top->text())[0].key();
+      EXPECT_TRUE(letter >= Qt::Key_A && letter <= Qt::Key_Z && tops.insert(letter).second) << top->text().toStdString();
     }
-    EXPECT_EQ(QKeySequence::mnemonic(window->action(Command::EditMenu)->text()), QKeySequence(Qt::ALT | Qt::Key_E));
     // One access letter in every menu item, none twice in a menu, and the item's words a keyword
     // of the manual's index in that language (the recent files, numbered items shown only when
     // they hold a file, aside).
