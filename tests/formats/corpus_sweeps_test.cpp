@@ -139,13 +139,6 @@ bool sameBothWays(core::Bitmap picture) {
   return fast && core::decodePng(core::encodePng(picture).value_or(core::ByteBuffer{}), true) == picture;
 }
 
-core::IconSet boardOf(const fs::path& file) {
-  core::IconSet board;
-  for (const core::DecodedPicture& p : formats::readIconFile(file.string()).pictures)
-    if (p.slot && p.appearance == core::Appearance::Default) board.offerBitmap(*p.slot, p.bitmap);
-  return board;
-}
-
 // The top-level records of an icns file: type and data.
 std::vector<std::pair<std::string, core::Bytes>> records(core::Bytes icns) {
   std::vector<std::pair<std::string, core::Bytes>> out;
@@ -176,7 +169,9 @@ TEST(SmallestFiles, EverySampleAndCorpusPictureReadsBackTheSame) {
 // smaller. icns: no PNG elements at 16 or 32 pixels; .ico: PNG entries from 48 pixels (at memory
 // speed 256 only).
 TEST(SmallestFiles, WritersElementsHoldTheSamePicturesSmaller) {
-  const core::IconSet board = boardOf(test::dataFile("modern.icns"));
+  core::IconSet board;
+  for (const core::DecodedPicture& p : formats::readIconFile(test::dataFile("modern.icns").string()).pictures)
+    if (p.slot && p.appearance == core::Appearance::Default) board.offerBitmap(*p.slot, p.bitmap);
   ASSERT_TRUE(board.slot(core::SlotId::ic1024).filled() && board.slot(core::SlotId::ic32).filled());
   std::vector<core::Bitmap> pictures;
   for (core::SlotId id : {core::SlotId::ic16, core::SlotId::ic32, core::SlotId::ic48, core::SlotId::ic128, core::SlotId::ic256})

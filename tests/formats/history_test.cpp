@@ -39,13 +39,10 @@ class History : public ::testing::Test {
     if (made) boards.push_back(board);
     return made;
   }
-  void import(const std::string& path) {
-    core::CommandContext ctx{board, prompter};
-    formats::openIconFile(ctx, path);
-  }
   core::IconSet board;
   core::BoardHistory history;
   test::FakePrompter prompter;
+  core::CommandContext ctx{board, prompter};
   MemoryClipboard clipboard;
   std::vector<core::IconSet> boards{board};
 };
@@ -53,8 +50,8 @@ class History : public ::testing::Test {
 TEST_F(History, EveryCommandIsTakenBackAndDoneAgainExactly) {
   using imageops::Turn;
   const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-      {"import a modern family", [&] { import(test::dataFile("modern.icns").string()); }},
-      {"import a classic icon", [&] { import(test::dataFile("peer_magick_8bit.ico").string()); }},
+      {"import a modern family", [&] { formats::openIconFile(ctx, test::dataFile("modern.icns").string()); }},
+      {"import a classic icon", [&] { formats::openIconFile(ctx, test::dataFile("peer_magick_8bit.ico").string()); }},
       {"copy then paste", [&] { core::copySlot(board, clipboard, SlotId::ic32); core::pasteSlot(board, clipboard, SlotId::ic16); }},
       {"create mask", [&] { imageops::createMask(board, SlotId::ic16); }},
       {"create all masks", [&] { imageops::createAllMasks(board); }},

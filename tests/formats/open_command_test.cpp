@@ -17,7 +17,6 @@
 #include "formats/file_formats.h"
 #include "formats/open_command.h"
 #include "support/format_cases.h"
-#include "support/icns_builder.h"
 #include "support/memory_settings_store.h"
 #include "support/save_command.h"
 #include "support/temp_dir.h"

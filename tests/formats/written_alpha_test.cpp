@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "mac/icns.h"
-#include "mac/save_commands.h"
-#include "formats/iconset.h"
 #include "formats/open_command.h"
 #include "support/format_cases.h"
 #include "support/icns_builder.h"
 #include "support/temp_dir.h"
-#include "formats/pictures.h"
 #include "win/ico_writer.h"
 #include "support/save_command.h"
 
