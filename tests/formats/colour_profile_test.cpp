@@ -1,11 +1,13 @@
 // Colour profiles on the way in: PNG (iCCP), JPEG (APP2, whole or split) and JPEG 2000 (colr)
 // pictures tagged with a wide-gamut profile come out as ImageMagick converts them into sRGB;
-// sRGB-marked, untagged and damaged-profile pictures keep the bytes they store.
+// sRGB-marked, untagged and damaged-profile pictures keep the bytes they store; PNG samples of
+// 16 bits and gAMA chunks read as shown.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -26,9 +28,7 @@ const std::string kWide = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
 const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
 constexpr const char* kWideName = "Compatible with Adobe RGB (1998)";
 
-void putBE32(ByteBuffer& out, std::size_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
+void putBE32(ByteBuffer& out, std::size_t v) { core::appendBE32(out, static_cast<std::uint32_t>(v)); }
 
 ByteBuffer pngChunk(const std::string& type, const ByteBuffer& body) {
   ByteBuffer out;
@@ -61,51 +61,36 @@ ByteBuffer iccpChunk(Bytes profile) {
   return pngChunk("iCCP", body);
 }
 
+// Where the bytes of `tag` begin in the file.
+std::size_t find(Bytes file, std::string_view tag) {
+  return static_cast<std::size_t>(std::search(file.begin(), file.end(), tag.begin(), tag.end()) - file.begin());
+}
+
 // The JPEG file with its one-marker profile split in two, the second part first in the file.
 ByteBuffer splitProfile(const ByteBuffer& jpeg) {
-  const auto at = static_cast<std::size_t>(std::search(jpeg.begin(), jpeg.end(), "ICC_PROFILE", "ICC_PROFILE" + 11) - jpeg.begin()) - 4;
-  const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-  const ByteBuffer profile(jpeg.begin() + at + 18, jpeg.begin() + at + 2 + length);
+  const std::size_t at = find(jpeg, "ICC_PROFILE") - 4, length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+  const std::size_t half = (length - 16) / 2;
   ByteBuffer out(jpeg.begin(), jpeg.begin() + at);
-  const std::size_t half = profile.size() / 2;
-  for (const int part : {2, 1}) {
-    const auto from = profile.begin() + (part == 1 ? 0 : half), to = part == 1 ? profile.begin() + half : profile.end();
-    const std::size_t n = static_cast<std::size_t>(to - from) + 16;
+  for (auto [part, from, to] : {std::tuple{2, at + 18 + half, at + 2 + length}, {1, at + 18, at + 18 + half}}) {
+    const std::size_t n = to - from + 16;
     out.insert(out.end(), {0xFF, 0xE2, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
     out.insert(out.end(), "ICC_PROFILE", "ICC_PROFILE" + 12);
     out.insert(out.end(), {static_cast<std::uint8_t>(part), 2});
-    out.insert(out.end(), from, to);
+    out.insert(out.end(), jpeg.begin() + from, jpeg.begin() + to);
   }
   out.insert(out.end(), jpeg.begin() + at + 2 + length, jpeg.end());
   return out;
 }
 
-// The JP2 file with its colr box carrying `profile` (method 2) instead of a colour space.
+// The JP2 file with its colr box (inside jp2h) carrying `profile` (method 2) instead of a colour space.
 ByteBuffer withProfileBox(Bytes jp2, Bytes profile) {
-  ByteBuffer out;
-  for (std::size_t pos = 0; pos + 8 <= jp2.size();) {
-    const std::size_t length = core::readBE32(jp2.data() + pos);
-    if (std::string(jp2.begin() + pos + 4, jp2.begin() + pos + 8) != "jp2h") {
-      out.insert(out.end(), jp2.begin() + pos, jp2.begin() + pos + length);
-    } else {
-      ByteBuffer inner;
-      for (std::size_t in = pos + 8; in < pos + length;) {
-        const std::size_t n = core::readBE32(jp2.data() + in);
-        if (std::string(jp2.begin() + in + 4, jp2.begin() + in + 8) != "colr") {
-          inner.insert(inner.end(), jp2.begin() + in, jp2.begin() + in + n);
-        } else {
-          putBE32(inner, 11 + profile.size());
-          inner.insert(inner.end(), {'c', 'o', 'l', 'r', 2, 0, 0});
-          inner.insert(inner.end(), profile.begin(), profile.end());
-        }
-        in += n;
-      }
-      putBE32(out, 8 + inner.size());
-      out.insert(out.end(), {'j', 'p', '2', 'h'});
-      out.insert(out.end(), inner.begin(), inner.end());
-    }
-    pos += length;
-  }
+  const std::size_t header = find(jp2, "jp2h") - 4, colr = find(jp2, "colr") - 4, old = core::readBE32(jp2.data() + colr);
+  ByteBuffer out(jp2.begin(), jp2.begin() + colr);
+  putBE32(out, 11 + profile.size());
+  out.insert(out.end(), {'c', 'o', 'l', 'r', 2, 0, 0});
+  out.insert(out.end(), profile.begin(), profile.end());
+  out.insert(out.end(), jp2.begin() + colr + old, jp2.end());
+  core::writeBE32(out.data() + header, static_cast<std::uint32_t>(core::readBE32(jp2.data() + header) + 11 + profile.size() - old));
   return out;
 }
 
@@ -192,18 +177,35 @@ TEST_F(ColourProfiles, UntaggedAndDamagedKeepTheStoredBytes) {
   std::string name;
   const auto srgb = core::decodePng(rechunked(ours, iccpChunk(*core::readFileBytes(kSrgb)), {"sRGB"}), true, &name);
   EXPECT_TRUE(srgb && largestDifference(*srgb, stored) <= 1 && !name.empty()) << name;
-  ByteBuffer jpeg = bytes("tagged.jpg");
-  const auto tag = std::search(jpeg.begin(), jpeg.end(), "ICC_PROFILE", "ICC_PROFILE" + 11);
+  const ByteBuffer jpeg = bytes("tagged.jpg");
+  const std::size_t tag = find(jpeg, "ICC_PROFILE");
   ByteBuffer untagged = jpeg, damaged = jpeg, miscounted = jpeg;
-  untagged[static_cast<std::size_t>(tag - jpeg.begin())] = 'X';
-  std::fill_n(damaged.begin() + (tag - jpeg.begin()) + 14, 64, 0x5A);  // the profile's header
-  miscounted[static_cast<std::size_t>(tag - jpeg.begin()) + 12] = 2;   // part 2 of 1
+  untagged[tag] = 'X';
+  std::fill_n(damaged.begin() + static_cast<std::ptrdiff_t>(tag) + 14, 64, 0x5A);  // the profile's header
+  miscounted[tag + 12] = 2;                                                       // part 2 of 1
   const auto plain = formats::decodeJpeg(untagged);
   for (const ByteBuffer& file : {damaged, miscounted}) {
     std::string name;
     const auto picture = formats::decodeJpeg(file, &name);
     EXPECT_TRUE(plain && picture && picture->data() == plain->data() && name.empty());
   }
+}
+
+// 16-bit samples rounded, against Pillow's decode of ImageMagick's 8-bit conversion of the same
+// file, within one level. A gAMA of 1.0 (linear samples): 128 shows as 186 on an sRGB screen.
+TEST_F(ColourProfiles, SixteenBitSamplesRoundedAndGammaAsShown) {
+  VEXILO_REQUIRE_PILLOW();
+  ASSERT_EQ(run("-size 32x32 gradient:'rgb(241,90,41)'-'rgba(10,200,250,0.3)' -depth 16 PNG64:a16.png"), 0);
+  ASSERT_EQ(run("a16.png -depth 8 a8.png"), 0);
+  ASSERT_EQ(run("-size 2x2 xc:'rgb(128,0,255)' -set gamma 1.0 PNG32:g.png"), 0);
+  const auto ours = core::decodePng(bytes("a16.png"));
+  const auto reference = test::decodeWithPillow(dir / "a8.png");
+  ASSERT_TRUE(ours && reference);
+  for (int i = 0; i < 32 * 32 * 4; ++i) {
+    const core::Bgra c = ours->pixel(i / 4 % 32, i / 128);
+    ASSERT_LE(std::abs(std::array{c.red, c.green, c.blue, c.alpha}[i % 4] - reference->rgba[i]), 1) << i;
+  }
+  EXPECT_EQ(core::decodePng(bytes("g.png"))->pixel(1, 1), (core::Bgra{255, 0, 186, 255}));
 }
 
 }  // namespace

@@ -97,12 +97,7 @@ TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
   const ByteBuffer raw16(1024, 0x80), mask16(256, 0xFF);
   const ByteBuffer farHotspot = iconFile(2, {{32, 32, 32, 3, dib32(32, true)}});  // x one past the picture
   formats::CursorImage xcursor{32, test::pattern(32, 32), 32, 0, 0};
-  struct Row {
-    const char* rule;
-    const char* name;
-    ByteBuffer bytes;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<std::tuple<std::string, const char*, ByteBuffer>> rows = {  // rule, file name, bytes
       {"damaged", "cut.icns", ByteBuffer(icns.begin(), icns.end() - 10)},
       {"icns-coded-small", "a.icns", test::icnsFile({test::record("icp5", png(32))})},
       {"icns-coded-size", "a.icns", test::icnsFile({test::record("ic12", png(32))})},
@@ -122,12 +117,12 @@ TEST(Doctor, EachRuleHitBySmallFileAndNoneBySoundFiles) {
       {"ico-sizes-missing", "a.exe", *core::readFileBytes(test::dataFile("cursors.exe"))},
   };
   std::set<std::string> hit;
-  for (const Row& row : rows) {
-    const auto rules = rulesOf(formats::checkIconBytes(row.bytes, row.name));
-    EXPECT_TRUE(rules.contains(row.rule)) << row.rule << " in " << row.name;
+  for (const auto& [rule, name, bytes] : rows) {
+    const auto rules = rulesOf(formats::checkIconBytes(bytes, name));
+    EXPECT_TRUE(rules.contains(rule)) << rule << " in " << name;
     // No rule but damage fires on a file that is not damaged.
-    EXPECT_EQ(rules.contains("damaged"), row.rule == std::string("damaged")) << row.rule;
-    hit.insert(row.rule);
+    EXPECT_EQ(rules.contains("damaged"), rule == "damaged") << rule;
+    hit.insert(rule);
   }
   EXPECT_EQ(hit.size(), formats::doctorRules().size());
   // A file that cannot be read is damage, the reader's message in the sentence.

@@ -1,5 +1,6 @@
 // Undo and Redo over every command that changes the board: each step taken back and done again
-// gives the board exactly as it was, pictures, depths, pasteboards and their cursors.
+// gives the board exactly as it was, pictures, depths, pasteboards and their cursors; whether the
+// board changed since it was saved.
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "imageops/rotation.h"
 #include "formats/open_command.h"
 #include "support/fake_prompter.h"
+#include "support/format_cases.h"
 #include "support/pictures.h"
 #include "support/shared_data.h"
 
@@ -27,15 +29,6 @@ struct MemoryClipboard : core::Clipboard {
   std::optional<core::ClipboardBitmap> read() const override { return held; }
 };
 
-// The first slot or cursor where two boards differ; empty when they are the same.
-std::string difference(const core::IconSet& a, const core::IconSet& b) {
-  for (std::size_t i = 0; i < core::kSlotCount; ++i)
-    if (!(a.slot(static_cast<SlotId>(i)) == b.slot(static_cast<SlotId>(i)))) return "slot " + std::to_string(i);
-  for (SlotId pb : core::kPasteboards)
-    if (a.cursor(pb) != b.cursor(pb)) return "cursor of pasteboard " + std::to_string(static_cast<int>(pb));
-  return {};
-}
-
 class History : public ::testing::Test {
  protected:
   // Runs a command as the window does: one step, when it changed anything.
@@ -46,13 +39,10 @@ class History : public ::testing::Test {
     if (made) boards.push_back(board);
     return made;
   }
-  void import(const std::string& path) {
-    core::CommandContext ctx{board, prompter};
-    formats::openIconFile(ctx, path);
-  }
   core::IconSet board;
   core::BoardHistory history;
   test::FakePrompter prompter;
+  core::CommandContext ctx{board, prompter};
   MemoryClipboard clipboard;
   std::vector<core::IconSet> boards{board};
 };
@@ -60,8 +50,8 @@ class History : public ::testing::Test {
 TEST_F(History, EveryCommandIsTakenBackAndDoneAgainExactly) {
   using imageops::Turn;
   const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-      {"import a modern family", [&] { import(test::dataFile("modern.icns").string()); }},
-      {"import a classic icon", [&] { import(test::dataFile("peer_magick_8bit.ico").string()); }},
+      {"import a modern family", [&] { formats::openIconFile(ctx, test::dataFile("modern.icns").string()); }},
+      {"import a classic icon", [&] { formats::openIconFile(ctx, test::dataFile("peer_magick_8bit.ico").string()); }},
       {"copy then paste", [&] { core::copySlot(board, clipboard, SlotId::ic32); core::pasteSlot(board, clipboard, SlotId::ic16); }},
       {"create mask", [&] { imageops::createMask(board, SlotId::ic16); }},
       {"create all masks", [&] { imageops::createAllMasks(board); }},
@@ -81,50 +71,45 @@ TEST_F(History, EveryCommandIsTakenBackAndDoneAgainExactly) {
       {"wipe out a pasteboard", [&] { board.select(SlotId::PB32); core::wipeOut(board, core::MainTab::Pasteboard); }},
       {"wipe out the large sizes", [&] { core::wipeOut(board, core::MainTab::Large); }},
   };
+  EXPECT_FALSE(history.isModified());
   for (const auto& [name, command] : commands) EXPECT_TRUE(step(command)) << name << " changed nothing";
   // A pasteboard that fills up: its cursor stops, and comes back with the step.
   for (int i = 0; i < 40; ++i) step([&] { board.addToPasteboard(test::pattern(16, 16)); });
   // Neither selecting nor a command that changes nothing is a step.
   EXPECT_FALSE(step([&] { board.select(SlotId::ic48); }) || step([&] { imageops::turnSlot(board, SlotId::ic48, Turn::Half); }));
+  EXPECT_TRUE(history.isModified());
+  history.markSaved();
 
   const std::size_t steps = boards.size() - 1;
   ASSERT_EQ(history.undoSteps(), std::min(steps, core::BoardHistory::kMaxSteps));
   const std::size_t oldest = steps - history.undoSteps();
   for (std::size_t k = steps; k > oldest; --k) {
     ASSERT_TRUE(history.undo(board));
-    ASSERT_EQ(difference(board, boards[k - 1]), "") << "undoing step " << k;
+    ASSERT_EQ(test::boardDifference(board, boards[k - 1]), "") << "undoing step " << k;
   }
   EXPECT_FALSE(history.undo(board)) << "the oldest steps beyond the limit are gone";
+  EXPECT_TRUE(history.isModified());
   for (std::size_t k = oldest + 1; k <= steps; ++k) {
     ASSERT_TRUE(history.redo(board));
-    ASSERT_EQ(difference(board, boards[k]), "") << "redoing step " << k;
+    ASSERT_EQ(test::boardDifference(board, boards[k]), "") << "redoing step " << k;
   }
-  EXPECT_FALSE(history.canRedo());
-  // Taken back twice, then a new step: what was taken back can no longer be redone.
+  EXPECT_FALSE(history.canRedo() || history.isModified()) << "steps undone back to the saved board are no change";
+  // Taken back twice, then a new step: what was taken back can no longer be redone, nor the saved
+  // board reached again.
   history.undo(board), history.undo(board);
   EXPECT_TRUE(history.canRedo());
   EXPECT_TRUE(step([&] { board.offerBitmap(SlotId::ic32, test::pattern(32, 32)); }));
   EXPECT_FALSE(history.canRedo() || history.redo(board));
+  EXPECT_TRUE(history.isModified());
   EXPECT_EQ(board.selected(), SlotId::ic48) << "undo leaves the selection where it is";
 }
 
-TEST_F(History, AStepHoldsOnlyTheSlotsItChanged) {
-  board.offerBitmap(SlotId::ic1024, test::pattern(1024, 1024));
-  board.offerBitmap(SlotId::ic32, test::pattern(32, 32));
-  for (int i = 0; i < 60; ++i) step([&] { imageops::turnSlot(board, SlotId::ic32, imageops::Turn::Left); });
-  EXPECT_EQ(history.undoSteps(), core::BoardHistory::kMaxSteps);
-  EXPECT_EQ(history.pictureBytes(), core::BoardHistory::kMaxSteps * 32 * 32 * 4) << "the large picture is not copied";
-  // Nested calls make one step, the outermost.
-  history.begin(board);
-  EXPECT_FALSE(step([&] { imageops::turnSlot(board, SlotId::ic32, imageops::Turn::FlipVertical); }));
-  EXPECT_TRUE(history.commit(board));
-}
-
-// Fifty edits of a large slot keep its pictures deflated, and each comes back exactly (format
-// and palette too) however often it goes back and forth.
-TEST_F(History, FiftyStepsOfALargeSlotCostLittleAndComeBackExactly) {
+// A step holds only the slots it changed, deflated: fifty edits of a large slot cost little and
+// each comes back exactly (format and palette too) however often it goes back and forth.
+TEST_F(History, StepsHoldOnlyTheSlotsTheyChangedAndComeBackExactly) {
   board.offerBitmap(SlotId::ic1024, test::pattern(1024, 1024));
   board.offerBitmap(SlotId::ic512, test::pattern(512, 512));
+  board.offerBitmap(SlotId::ic32, test::pattern(32, 32));
   boards = {board};
   for (int i = 0; i < 50; ++i)
     step([&] {
@@ -136,34 +121,19 @@ TEST_F(History, FiftyStepsOfALargeSlotCostLittleAndComeBackExactly) {
   for (int k = 49; k >= 0; --k) {
     ASSERT_TRUE(history.undo(board));
     if (k % 10 == 0 || k == 30) {
-      ASSERT_EQ(difference(board, boards[static_cast<std::size_t>(k)]), "") << k;
+      ASSERT_EQ(test::boardDifference(board, boards[static_cast<std::size_t>(k)]), "") << k;
     }
   }
   for (int k = 1; k <= 50; ++k) ASSERT_TRUE(history.redo(board));
-  EXPECT_EQ(difference(board, boards.back()), "");
+  EXPECT_EQ(test::boardDifference(board, boards.back()), "");
+  // Sixty turns of a small slot push the large steps out; the large pictures are not copied.
+  for (int i = 0; i < 60; ++i) step([&] { imageops::turnSlot(board, SlotId::ic32, imageops::Turn::Left); });
+  EXPECT_EQ(history.undoSteps(), core::BoardHistory::kMaxSteps);
+  EXPECT_EQ(history.pictureBytes(), core::BoardHistory::kMaxSteps * 32 * 32 * 4);
+  // Nested calls make one step, the outermost.
+  history.begin(board);
+  EXPECT_FALSE(step([&] { imageops::turnSlot(board, SlotId::ic32, imageops::Turn::FlipVertical); }));
+  EXPECT_TRUE(history.commit(board));
 }
 
 }  // namespace
-
-// Whether the board changed since it was saved: steps undone back to it are no change, a new step
-// after undoing past it leaves it out of reach.
-TEST(UnsavedChanges, HistoryKnowsWhetherTheBoardChangedSinceItWasSaved) {
-  core::IconSet board;
-  core::BoardHistory history;
-  const auto step = [&](std::uint8_t level) {
-    history.begin(board);
-    board.drawIntoSlot(SlotId::ic16, test::solid(16, 16, core::PixelFormat::Bits32, {level, level, level, 255}));
-    history.commit(board);
-  };
-  EXPECT_FALSE(history.isModified());
-  step(1);
-  EXPECT_TRUE(history.isModified());
-  history.markSaved();
-  history.undo(board);
-  EXPECT_TRUE(history.isModified());
-  history.redo(board);
-  EXPECT_FALSE(history.isModified());
-  history.undo(board);
-  step(2);
-  EXPECT_TRUE(history.isModified()) << "the saved board was thrown away with the redo steps";
-}

@@ -12,12 +12,13 @@
 #include "formats/sized_family.h"
 #include "formats/svg_reader.h"
 #include "support/fake_prompter.h"
-#include "support/oracle.h"
+#include "support/format_cases.h"
 #include "support/temp_dir.h"
 
 using namespace vexilo;
 using core::Bitmap;
 using core::SlotId;
+using test::bytesOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,12 +30,6 @@ const std::string kDrawing = R"(<?xml version="1.0"?>
   <circle cx="32" cy="32" r="16" fill="#ffd23f" fill-opacity="0.8"/>
   <path d="M8 56 L56 8" stroke="#000" stroke-width="0.75"/>
 </svg>)";
-
-core::Bytes bytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-bool rsvgConvertAvailable() { return test::runCommand("rsvg-convert --version >/dev/null 2>&1") == 0; }
 
 // Largest difference of straight RGBA against the reference, pixels transparent in both aside.
 int worstDifference(const Bitmap& ours, const test::RgbaImage& reference, int top) {
@@ -49,29 +44,6 @@ int worstDifference(const Bitmap& ours, const test::RgbaImage& reference, int to
   return worst;
 }
 
-// Drawings as drawing programs leave them: a hidden sketch layer linking a picture, a Windows
-// export path, a shared style sheet imported, a colour profile's file; and the references left
-// out of each.
-struct FoundDrawing {
-  std::string name, text;
-  int rows;  // 2 for the wide drawing: its picture is centred on half the rows
-  std::string dropped;
-};
-std::vector<FoundDrawing> drawingsAsFound(const fs::path& dir, const std::string& wide) {
-  const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
-                           R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="48" height="48")";
-  const std::string sketch = "file://" + (dir / "sketch.png").string(), profile = (dir / "profile.icc").string();
-  return {{"logo.svg", kDrawing, 1, ""},
-          {"wide", wide, 2, ""},
-          {"sketch.svg", head + R"(><g style="display:none" inkscape:label="sketch"><image xlink:href=")" + sketch +
-                             R"(" width="48" height="48"/></g><rect x="8" y="8" width="32" height="30" fill="#3a7"/></svg>)", 1, sketch},
-          {"export.svg", head + R"( inkscape:export-filename="C:\Users\me\icon.png"><circle cx="24" cy="24" r="18" fill="#c33"/></svg>)", 1, ""},
-          {"import.svg", head + R"(><style>@import url("shared.css");
-             .a { fill: #26c; }</style><rect class="a" x="6" y="10" width="36" height="28"/></svg>)", 1, R"(@import url("shared.css");)"},
-          {"profile.svg", head + R"(><defs><color-profile name="p" xlink:href=")" + profile +
-                              R"("/></defs><path d="M4 44 L24 4 L44 44Z" fill="#e90"/></svg>)", 1, profile}};
-}
-
 class Svg : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -80,25 +52,46 @@ class Svg : public ::testing::Test {
   core::CommandContext ctx{board, prompter};
 
   fs::path file(const std::string& name, const std::string& text) {
-    test::writeFile(dir / name, bytesOf(text));
+    test::writeText(dir / name, text);
     return dir / name;
   }
 };
 
 }  // namespace
 
-TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
-  VEXILO_REQUIRE_TOOL(rsvgConvertAvailable(), "rsvg-convert (librsvg2-bin)");
+// Each drawing as found: every slot is it rendered at its size as rsvg-convert renders it; the
+// references left out are named once and not even looked up (the files they name are there).
+TEST_F(Svg, DrawingsAsFoundRenderAsRsvgConvertRendersThemAndOpenNothingElse) {
+  VEXILO_REQUIRE_TOOL(test::commandWorks("rsvg-convert --version"), "rsvg-convert (librsvg2-bin)");
   VEXILO_REQUIRE_PILLOW();
+  VEXILO_REQUIRE_TOOL(test::commandWorks("strace -V"), "strace");
+  const char* outside[] = {"sketch.png", "shared.css", "profile.icc"};
+  for (const char* name : outside) test::writeText(dir / name, "x");
   // A wide drawing too: fitted into the square, centred.
   const std::string wide = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">
     <ellipse cx="20" cy="10" rx="19" ry="9" fill="#c03" stroke="#030" stroke-width="0.5"/></svg>)";
-  for (const auto& [name, text, rows, dropped] : drawingsAsFound(dir.path(), wide)) {
+  // Drawings as drawing programs leave them: a hidden sketch layer linking a picture, a Windows
+  // export path, a shared style sheet imported, a colour profile's file; the references left out
+  // of each; 2 for the wide drawing, whose picture is centred on half the rows.
+  const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                           R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="48" height="48")";
+  const std::string sketch = "file://" + (dir / "sketch.png").string(), profile = (dir / "profile.icc").string();
+  const std::tuple<std::string, std::string, int, std::string> drawings[] = {
+      {"logo.svg", kDrawing, 1, ""},
+      {"wide", wide, 2, ""},
+      {"sketch.svg", head + R"(><g style="display:none" inkscape:label="sketch"><image xlink:href=")" + sketch +
+                         R"(" width="48" height="48"/></g><rect x="8" y="8" width="32" height="30" fill="#3a7"/></svg>)", 1, sketch},
+      {"export.svg", head + R"( inkscape:export-filename="C:\Users\me\icon.png"><circle cx="24" cy="24" r="18" fill="#c33"/></svg>)", 1, ""},
+      {"import.svg", head + R"(><style>@import url("shared.css");
+         .a { fill: #26c; }</style><rect class="a" x="6" y="10" width="36" height="28"/></svg>)", 1, R"(@import url("shared.css");)"},
+      {"profile.svg", head + R"(><defs><color-profile name="p" xlink:href=")" + profile +
+                          R"("/></defs><path d="M4 44 L24 4 L44 44Z" fill="#e90"/></svg>)", 1, profile}};
+  for (const auto& [name, text, rows, dropped] : drawings) {
     core::IconSet fresh;
     core::CommandContext c{fresh, prompter};
     prompter.infos.clear();
-    formats::openIconFile(c, file(name, text).string());
-    const std::string path = (dir / name).string();
+    const std::string path = file(name, text).string();
+    formats::openIconFile(c, path);
     std::vector<std::string> warnings;
     if (!dropped.empty()) warnings.push_back(core::formatMessage(core::lookupString(core::msg::kSvgReferencesLeftOut), path, dropped));
     EXPECT_EQ(prompter.infos, warnings) << name;
@@ -106,8 +99,7 @@ TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
       const int side = core::controlSize(id).width;
       if (side > 128) continue;  // the large sizes are rendered the same way: time saved
       const fs::path png = dir / ("r" + std::to_string(side) + ".png");
-      ASSERT_EQ(test::runCommand("rsvg-convert -w " + std::to_string(side) + " -o " + test::shellQuote(png.string()) +
-                                 " " + test::shellQuote((dir / name).string())), 0);
+      ASSERT_EQ(test::runCommand("rsvg-convert -w " + std::to_string(side) + " -o " + test::shellQuote(png.string()) + " " + test::shellQuote(path)), 0);
       const auto reference = test::decodeWithPillow(png);
       ASSERT_TRUE(reference && fresh.slot(id).holdsPicture());
       EXPECT_LE(worstDifference(*fresh.slot(id).picture, *reference, (side - side / rows) / 2), 1) << name << " " << side;
@@ -117,18 +109,15 @@ TEST_F(Svg, EverySlotIsTheDrawingRenderedAtItsSizeAsRsvgConvertRendersIt) {
     const Bitmap& sixteen = *fresh.slot(SlotId::ic16).picture;
     EXPECT_EQ(fresh.slot(SlotId::ic12).picture->pixel(5, 11), sixteen.pixel(5, 11));
     EXPECT_EQ(*fresh.slot(SlotId::im16).picture, core::alphaLevels(sixteen));
+    const fs::path log = dir / "trace";
+    fs::remove(dir / "out.png");
+    test::runCommand("strace -f -qq -e trace=%file -o " + test::shellQuote(log.string()) + " " VEXILO_CONVERT " " + test::shellQuote(path) +
+                     " --slot ic32 --png " + test::shellQuote((dir / "out.png").string()) + " --force 2>/dev/null");
+    ASSERT_TRUE(fs::exists(dir / "out.png")) << name;
+    const std::string calls = test::readText(log);
+    EXPECT_NE(calls.find(fs::path(path).filename().string()), std::string::npos) << "the trace shows the drawing itself";
+    for (const char* other : outside) EXPECT_EQ(calls.find(other), std::string::npos) << name << " opened " << other;
   }
-}
-
-TEST_F(Svg, SlotsHoldingAPictureKeepItAndTheirMasks) {
-  Bitmap hand(16, 16, core::PixelFormat::Bits32);
-  hand.fill({1, 2, 3, 255});
-  board.offerBitmap(SlotId::ic16, hand);
-  formats::openIconFile(ctx, file("logo.svg", kDrawing).string());
-  EXPECT_EQ(*board.slot(SlotId::ic16).picture, hand);
-  EXPECT_FALSE(board.slot(SlotId::im16).holdsPicture());
-  EXPECT_TRUE(board.slot(SlotId::ic32).holdsPicture() && board.slot(SlotId::im32).holdsPicture());
-  EXPECT_TRUE(board.slot(SlotId::ic12).holdsPicture());
 }
 
 TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWasAndSayWhy) {
@@ -160,17 +149,12 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWasAndSayWhy) {
   Bitmap kept(32, 32, core::PixelFormat::Bits32);
   kept.fill({9, 8, 7, 255});
   board.offerBitmap(SlotId::ic32, kept);
-  const auto slots = [this] {
-    std::vector<core::Slot> all;
-    for (std::size_t i = 0; i < core::kSlotCount; ++i) all.push_back(board.slot(static_cast<SlotId>(i)));
-    return all;
-  };
-  const auto before = slots();
+  const core::IconSet before = board;
   for (const auto& [text, message] : cases) {
     prompter.infos.clear();
     const fs::path path = file("bad.svg", text);
     formats::openIconFile(ctx, path.string());
-    EXPECT_EQ(slots(), before) << text.substr(0, 200);
+    EXPECT_EQ(test::boardDifference(board, before), "") << text.substr(0, 200);
     EXPECT_EQ(prompter.infos, std::vector<std::string>{core::formatMessage(core::lookupString(message), path.string())}) << text.substr(0, 200);
   }
   // Namespaces declared as entities, as drawing programs do, are no reference; one level less
@@ -186,8 +170,11 @@ TEST_F(Svg, RefusedDocumentsLeaveTheBoardAsItWasAndSayWhy) {
   EXPECT_TRUE(inches && inches->width() == 48 && inches->height() == 96);
 }
 
-TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
-  // No extension: the content says what it is.
+// No extension: the content says what it is. Slots holding a picture keep it and their masks.
+TEST_F(Svg, CompressedDocumentsAreReadByContentIntoTheEmptySlots) {
+  Bitmap hand(16, 16, core::PixelFormat::Bits32);
+  hand.fill({1, 2, 3, 255});
+  board.offerBitmap(SlotId::ic16, hand);
   ASSERT_EQ(test::runCommand("gzip -c " + test::shellQuote(file("d.svg", kDrawing).string()) + " >" +
                              test::shellQuote((dir / "drawing").string())), 0);
   const core::ByteBuffer gz = test::readFile(dir / "drawing");
@@ -196,6 +183,9 @@ TEST_F(Svg, CompressedDocumentsAreReadByContentAndTruncatedOnesRefused) {
   EXPECT_FALSE(formats::SvgDrawing::load(core::Bytes(gz).first(gz.size() - 12)));
   formats::openIconFile(ctx, (dir / "drawing").string());
   EXPECT_TRUE(prompter.infos.empty() && board.slot(SlotId::ic48).holdsPicture());
+  EXPECT_EQ(*board.slot(SlotId::ic16).picture, hand);
+  EXPECT_FALSE(board.slot(SlotId::im16).holdsPicture());
+  EXPECT_TRUE(board.slot(SlotId::ic32).holdsPicture() && board.slot(SlotId::im32).holdsPicture() && board.slot(SlotId::ic12).holdsPicture());
 }
 
 TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
@@ -213,22 +203,4 @@ TEST_F(Svg, OtherSizesComeFromTheirSlotTheDrawingOrTheNextLargerPicture) {
   ASSERT_TRUE(drawing);
   EXPECT_EQ(formats::pictureAtSize(board, 20, &*drawing), drawing->render(20));
   EXPECT_EQ(formats::pictureAtSize(board, 32, &*drawing), imageops::pictureWithAlpha(board, SlotId::ic32));
-}
-
-// The references left out are not even looked up: the files they name are there to be opened.
-TEST_F(Svg, NothingOutsideTheDrawingIsOpened) {
-  VEXILO_REQUIRE_TOOL(test::runCommand("strace -V >/dev/null 2>&1") == 0, "strace");
-  for (const char* name : {"sketch.png", "shared.css", "profile.icc"}) test::writeFile(dir / name, bytesOf("x"));
-  for (const FoundDrawing& drawing : drawingsAsFound(dir.path(), kDrawing)) {
-    const fs::path path = file(drawing.name, drawing.text), log = dir / "trace";
-    fs::remove(dir / "out.png");
-    test::runCommand("strace -f -qq -e trace=%file -o " + test::shellQuote(log.string()) + " " VEXILO_CONVERT " " +
-                               test::shellQuote(path.string()) + " --slot ic32 --png " + test::shellQuote((dir / "out.png").string()) +
-                     " --force 2>/dev/null");
-    ASSERT_TRUE(fs::exists(dir / "out.png")) << drawing.name;
-    const core::ByteBuffer trace = test::readFile(log);
-    const std::string calls(trace.begin(), trace.end());
-    EXPECT_NE(calls.find(path.filename().string()), std::string::npos) << "the trace shows the drawing itself";
-    for (const char* name : {"sketch.png", "shared.css", "profile.icc"}) EXPECT_EQ(calls.find(name), std::string::npos) << drawing.name << " opened " << name;
-  }
 }

@@ -9,7 +9,7 @@
 #include "formats/save_format.h"
 #include "formats/xcursor.h"
 #include "support/icns_builder.h"
-#include "support/oracle.h"
+#include "support/format_cases.h"
 #include "support/temp_dir.h"
 
 using namespace vexilo;
@@ -40,41 +40,37 @@ for size in (16, 24, 32, 48):
         im = loaded.contents.images[i].contents
         print(im.size, im.width, im.height, im.xhot, im.yhot, im.delay, sum(im.pixels[k] for k in range(im.width * im.height)))
 )PY";
-  writeFile(dir / "load.py", core::Bytes(reinterpret_cast<const std::uint8_t*>(script.data()), script.size()));
+  writeText(dir / "load.py", script);
   const std::string args = name.empty() ? shellQuote(file.string()) : shellQuote(file.filename().string()) + " " + shellQuote(name);
   runCommand((name.empty() ? "" : "XCURSOR_PATH=" + shellQuote(file.parent_path().string()) + " ") + "/usr/bin/python3 " +
              shellQuote((dir / "load.py").string()) + " " + args + " > " + shellQuote((dir / "out").string()));
-  const auto out = readFile(dir / "out");
-  return std::string(out.begin(), out.end());
+  return readText(dir / "out");
 }
+
+bool libXcursorAvailable() { return commandWorks("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\""); }
 
 }  // namespace
 
-TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
+// The frames read as they were made and written back byte for byte; on the board, then written
+// from it as a file and as a theme folder, read by libXcursor as the original.
+TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackAsFileAndThemeFolder) {
   const core::ByteBuffer file = readFile(dataFile("animated.xcursor"));
   const formats::XcursorReading reading = formats::readXcursorImages(file);
   ASSERT_FALSE(reading.damaged);
   // As scripts/make-test-data gave them to xcursorgen: nominal size, hotspot, delay, frame.
-  struct Frame {
-    int nominal, hotX, hotY;
-    std::uint32_t delay;
-    const char* png;
-    bool flopped;
-  };
-  const Frame frames[] = {{16, 3, 4, 50, "src_16.png", false}, {16, 12, 4, 60, "src_16.png", true},
-                          {32, 10, 11, 0, "src_32.png", false}, {48, 1, 2, 0, "src_48.png", false}};
+  const std::tuple<int, int, int, std::uint32_t, const char*, bool> frames[] = {
+      {16, 3, 4, 50, "src_16.png", false}, {16, 12, 4, 60, "src_16.png", true}, {32, 10, 11, 0, "src_32.png", false}, {48, 1, 2, 0, "src_48.png", false}};
   ASSERT_EQ(reading.images.size(), std::size(frames));
   for (std::size_t i = 0; i < std::size(frames); ++i) {
     const formats::CursorImage& image = reading.images[i];
-    const Frame& want = frames[i];
-    EXPECT_TRUE(image.nominal == want.nominal && image.hotX == want.hotX && image.hotY == want.hotY) << i;
-    EXPECT_TRUE(want.delay == 0 || image.delay == want.delay) << i;
-    const auto png = core::decodePng(readFile(dataFile(want.png)));
+    const auto& [nominal, hotX, hotY, delay, file, flopped] = frames[i];
+    EXPECT_TRUE(image.nominal == nominal && image.hotX == hotX && image.hotY == hotY && (delay == 0 || image.delay == delay)) << i;
+    const auto png = core::decodePng(readFile(dataFile(file)));
     ASSERT_TRUE(png && image.picture.width() == png->width() && image.picture.height() == png->height()) << i;
     // Stored premultiplied: where a pixel shows at all, its colour comes back within rounding.
     for (int y = 0; y < png->height(); ++y)
       for (int x = 0; x < png->width(); ++x) {
-        const core::Bgra a = image.picture.pixel(x, y), b = png->pixel(want.flopped ? png->width() - 1 - x : x, y);
+        const core::Bgra a = image.picture.pixel(x, y), b = png->pixel(flopped ? png->width() - 1 - x : x, y);
         ASSERT_EQ(a.alpha, b.alpha) << i << " " << x << "," << y;
         const int tolerance = b.alpha == 0 ? 255 : 255 / b.alpha + 1;
         for (auto [p, q] : {std::pair{a.red, b.red}, {a.green, b.green}, {a.blue, b.blue}})
@@ -91,19 +87,39 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
     EXPECT_EQ(s.board.slot(core::slotInfo(slot).partner).picture, core::alphaLevels(*s.board.slot(slot).picture));
   EXPECT_EQ(*s.board.slot(SlotId::ic16).picture, reading.images[0].picture);
   EXPECT_EQ(s.board.cursor(SlotId::PB16).count, 3);
-  // Written back with the hotspots read, 24 pixels taking ic32's scaled.
+  // Written back with the hotspots read, 24 pixels taking ic32's scaled; into a cursor theme
+  // folder too, with an index.theme where there was none.
   const core::ByteBuffer kept = formats::encodeXcursor(formats::cursorImagesOf(s.board, nullptr));
+  TempDir dir;
+  const std::filesystem::path theme = dir / "Mine", cursor = theme / "cursors" / "left_ptr";
+  const formats::FileFormat& format = *formats::formatOfOption("--xcursor-theme");
+  const auto save = [&] {
+    formats::EncodeRequest request = formats::requestOf(s.ctx);
+    request.path = theme.string();
+    request.iconName = "left_ptr";
+    return formats::saveWithFormat(s.ctx, format, format.family, request, false);
+  };
+  ASSERT_EQ(save(), core::Outcome::Written);
+  EXPECT_EQ(readFile(cursor), kept);
+  EXPECT_EQ(readText(theme / "index.theme"), "[Icon Theme]\nName=left_ptr\n");
+  const std::string own = "[Icon Theme]\nName=Mine\nInherits=Adwaita\n";
+  writeText(theme / "index.theme", own);
   // Written from the board: its sizes and the theme's, each reduced from the next larger picture,
-  // nothing enlarged (no 64 from 48).
+  // nothing enlarged (no 64 from 48). A cursor already in the theme replaced only on Yes, an
+  // index.theme already there kept.
   s.board.wipeSlot(SlotId::ic32);
   std::vector<int> nominal;
   for (const formats::CursorImage& image : formats::cursorImagesOf(s.board, nullptr)) nominal.push_back(image.nominal);
   EXPECT_EQ(nominal, (std::vector<int>{16, 24, 32, 48}));
   EXPECT_EQ(formats::cursorImagesOf(s.board, nullptr).back().picture, core::pictureWithMaskAlpha(s.board, SlotId::ic48));
+  EXPECT_EQ(save(), core::Outcome::Cancelled);
+  EXPECT_EQ(readFile(cursor), kept);
+  s.prompter.answers = {true};
+  EXPECT_EQ(save(), core::Outcome::Written);
+  EXPECT_TRUE(s.prompter.questions.size() == 2u && readText(theme / "index.theme") == own);
+  EXPECT_EQ(readFile(cursor), formats::encodeXcursor(formats::cursorImagesOf(s.board, nullptr)));
 
-  VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
-                      "libXcursor (libxcursor1)");
-  TempDir dir;
+  VEXILO_REQUIRE_TOOL(libXcursorAvailable(), "libXcursor (libxcursor1)");
   // Written in another order: libXcursor finds the same images at each size.
   writeFile(dir / "ours", formats::encodeXcursor({reading.images[3], reading.images[0], reading.images[2], reading.images[1]}));
   const std::string original = loadedByLibXcursor(dataFile("animated.xcursor"));
@@ -113,41 +129,8 @@ TEST(Xcursor, ReadsXcursorgenFramesAndWritesThemBackByteForByte) {
   const std::string hotspots = loadedByLibXcursor(dir / "kept");
   for (const char* line : {"\n16 16 16 3 4 0 ", "\n24 24 24 7 8 0 ", "\n32 32 32 10 11 0 ", "\n48 48 48 1 2 0 "})
     EXPECT_NE(("\n" + hotspots).find(line), std::string::npos) << line << hotspots;
-}
-
-// A cursor theme folder: the cursor found by libXcursor's theme loader as the file --xcursor
-// writes; an index.theme written where there was none, one already there kept; a cursor already
-// there replaced only on Yes.
-TEST(Xcursor, ThemeFolderIsFoundByTheThemeLoader) {
-  Session s;
-  core::applyFamily(s.ctx, formats::decodeXcursor(readFile(dataFile("animated.xcursor"))));
-  TempDir dir;
-  const std::filesystem::path theme = dir / "Mine";
-  const formats::FileFormat& format = *formats::formatOfOption("--xcursor-theme");
-  const auto save = [&] {
-    formats::EncodeRequest request = formats::requestOf(s.ctx);
-    request.path = theme.string();
-    request.iconName = "left_ptr";
-    return formats::saveWithFormat(s.ctx, format, format.family, request, false);
-  };
-  ASSERT_EQ(save(), core::Outcome::Written);
-  const core::ByteBuffer cursor = readFile(theme / "cursors" / "left_ptr"), index = readFile(theme / "index.theme");
-  EXPECT_EQ(cursor, formats::encodeXcursor(formats::cursorImagesOf(s.board, nullptr)));
-  EXPECT_EQ(std::string(index.begin(), index.end()), "[Icon Theme]\nName=left_ptr\n");
-  const std::string own = "[Icon Theme]\nName=Mine\nInherits=Adwaita\n";
-  writeFile(theme / "index.theme", core::Bytes(reinterpret_cast<const std::uint8_t*>(own.data()), own.size()));
-  s.board.wipeSlot(SlotId::ic48);
-  EXPECT_EQ(save(), core::Outcome::Cancelled);
-  EXPECT_EQ(readFile(theme / "cursors" / "left_ptr"), cursor);
-  s.prompter.answers = {true};
-  EXPECT_EQ(save(), core::Outcome::Written);
-  EXPECT_EQ(s.prompter.questions.size(), 2u);
-  const core::ByteBuffer kept = readFile(theme / "index.theme");
-  EXPECT_EQ(std::string(kept.begin(), kept.end()), own);
-
-  VEXILO_REQUIRE_TOOL(runCommand("/usr/bin/python3 -c \"import ctypes; ctypes.CDLL('libXcursor.so.1')\" 2>/dev/null") == 0,
-                      "libXcursor (libxcursor1)");
+  // The theme's cursor found by the theme loader as the desktop looks it up.
   const std::string loaded = loadedByLibXcursor(theme, "left_ptr");
-  EXPECT_NE(loaded.find("32 32 32 10 11 0 "), std::string::npos) << loaded;
-  EXPECT_EQ(loaded, loadedByLibXcursor(theme / "cursors" / "left_ptr"));
+  EXPECT_NE(loaded.find("48 48 48 1 2 0 "), std::string::npos) << loaded;
+  EXPECT_EQ(loaded, loadedByLibXcursor(cursor));
 }
