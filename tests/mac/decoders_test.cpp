@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "codecs/coded_picture_size.h"
@@ -230,44 +231,34 @@ TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
     EXPECT_FALSE(core::decodeJpeg2000(codestream(side, components))) << side << " " << components;
 }
 
+// Every envelope decodes without harm: those of tests/data/envelope_forks.tsv to the pictures of
+// the fork or icns file they wrap, those without a resource fork or icns data saying so.
 TEST(DecodeCorpus, EnvelopesHoldTheirForksAndReportNone) {
   VEXILO_REQUIRE_SHARED();
   const fs::path corpus = sharedDir() / "corpus";
-  auto decode = [&](const fs::path& file) {
-    const ByteBuffer bytes = readFile(file);
-    return fs::relative(file, corpus).begin()->string() == "macbinary" ? mac::decodeMacBinary(bytes, file.string())
-                                                                       : mac::decodeAppleEntries(bytes, file.string());
-  };
-  const std::pair<const char*, const char*> same[] = {
-      {"macbinary/hfsutils_Installer.bin", "rsrc/apple1991_Installer.rsrc"},
-      {"macbinary/macstream_libicns-test2-rsrc.bin", "rsrc/libicns_test2.rsrc"},
-      {"macbinary/macstream_Wish-icns-in-datafork.bin", "icns/tk_carbon_Wish.icns"},
-      {"applesingle/synth/Wish_icns_datafork.as", "icns/tk_carbon_Wish.icns"},
-      {"appledouble/unar_._Desktop", "rsrc/apple1991_Desktop.rsrc"},
-      {"appledouble/macsave-a_v1_MNPLinkTool", "rsrc/apple1991_MNPLinkTool.rsrc"},
-      {"applesingle/synth/Serial_Port_Arbitrator.as", "rsrc/apple1991_Serial_Port_Arbitrator.rsrc"},
-  };
-  for (const auto& [envelope, inner] : same) {
-    const ByteBuffer bytes = readFile(corpus / inner);
-    const DecodedFamily expected = fs::path(inner).extension() == ".icns" ? mac::decodeIcns(bytes) : mac::decodeResourceFork(bytes);
-    ASSERT_FALSE(expected.pictures.empty()) << inner;
-    EXPECT_TRUE(samePictures(decode(corpus / envelope), expected)) << envelope;
-  }
-  // Every envelope decodes without harm; those without a resource fork or icns data say so.
-  std::set<std::string> none;
+  const ByteBuffer listed = readFile(dataFile("envelope_forks.tsv"));
+  std::istringstream table(std::string(listed.begin(), listed.end()));
+  std::map<std::string, std::string> wraps;
+  for (std::string line; std::getline(table, line);)
+    if (!line.starts_with("#")) wraps[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+  int same = 0, none = 0;
   for (const char* folder : {"macbinary", "appledouble", "applesingle"})
     for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) {
       if (!entry.is_regular_file()) continue;
-      for (const auto& m : decode(entry.path()).messages) {
-        EXPECT_EQ(m.id, 6410) << entry.path();
-        EXPECT_EQ(m.argument, entry.path().string());
-        none.insert(fs::relative(entry.path(), corpus).string());
-      }
+      const std::string rel = fs::relative(entry.path(), corpus).string(), inner = wraps[rel];
+      const ByteBuffer bytes = readFile(entry.path());
+      const DecodedFamily family = folder == std::string("macbinary") ? mac::decodeMacBinary(bytes, entry.path().string())
+                                                                      : mac::decodeAppleEntries(bytes, entry.path().string());
+      for (const auto& m : family.messages) EXPECT_TRUE(m.id == 6410 && m.argument == entry.path().string()) << rel;
+      EXPECT_EQ(!family.messages.empty(), inner == "-") << rel;
+      none += inner == "-";
+      if (inner.empty() || inner == "-") continue;
+      const ByteBuffer fork = readFile(corpus / inner);
+      const DecodedFamily expected = inner.ends_with(".icns") ? mac::decodeIcns(fork) : mac::decodeResourceFork(fork);
+      EXPECT_TRUE(!expected.pictures.empty() && samePictures(family, expected)) << rel;
+      ++same;
     }
-  EXPECT_EQ(none, (std::set<std::string>{
-      "appledouble/bad/ciderpress2_._not_adf", "appledouble/edge/ciderpress2_pct_alt-ext1",
-      "appledouble/unar_Hayes_Ultra_96", "applesingle/bad/ciderpress2_badmac-utf8name.as",
-      "applesingle/ciderpress2_hello__.as", "applesingle/monobit_4x6.dfont.as"}));
+  EXPECT_TRUE(same == 7 && none == 6) << same << " " << none;
 }
 
 TEST(Envelopes, MacBinaryHeaderConditionsAppleMagicAndForksByTheirEntries) {

@@ -48,6 +48,23 @@ ByteBuffer icoFile(const std::vector<std::pair<int, ByteBuffer>>& entries) {
   return out;
 }
 
+// The reference decodes of an icon by entry index (1-based): icotool's, and Pillow's where
+// icotool gave none; none for the damaged one.
+std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
+  const std::string relative = std::filesystem::relative(path, corpus("ico")).replace_extension().string();
+  const auto dir = corpus("expected/ico/" + std::regex_replace(relative, std::regex("/"), "__"));
+  std::map<int, RgbaImage> out;
+  if (!std::filesystem::is_directory(dir)) return out;  // the bad one: no entry decodes
+  static const std::regex icotool(R"(.*_(\d+)_\d+x\d+x\d+\.png)"), pillow(R"(entry(\d+)_.*\.png)");
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    std::smatch m;
+    const std::string name = e.path().filename().string();
+    if (!std::regex_match(name, m, e.path().parent_path().filename() == "pillow" ? pillow : icotool)) continue;
+    if (auto image = decodeWithPillow(e.path()); image && !out.count(std::stoi(m[1]))) out[std::stoi(m[1])] = *image;
+  }
+  return out;
+}
+
 }  // namespace
 
 // Every damaged directory or entry is skipped (or ends the reading) and the rest is read.
@@ -85,26 +102,6 @@ TEST(IcoDecode, DamagedDirectoriesAndEntriesAreSkipped) {
   }
 }
 
-namespace {
-
-// The reference decodes of an icon by entry index (1-based): icotool's, and Pillow's where
-// icotool gave none; none for the damaged one.
-std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
-  const std::string relative = std::filesystem::relative(path, corpus("ico")).replace_extension().string();
-  const auto dir = corpus("expected/ico/" + std::regex_replace(relative, std::regex("/"), "__"));
-  std::map<int, RgbaImage> out;
-  if (!std::filesystem::is_directory(dir)) return out;  // the bad one: no entry decodes
-  static const std::regex icotool(R"(.*_(\d+)_\d+x\d+x\d+\.png)"), pillow(R"(entry(\d+)_.*\.png)");
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    std::smatch m;
-    const std::string name = e.path().filename().string();
-    if (!std::regex_match(name, m, e.path().parent_path().filename() == "pillow" ? pillow : icotool)) continue;
-    if (auto image = decodeWithPillow(e.path()); image && !out.count(std::stoi(m[1]))) out[std::stoi(m[1])] = *image;
-  }
-  return out;
-}
-
-}  // namespace
 
 // A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
 // alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
