@@ -177,7 +177,8 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicnsAndPillow) {
   EXPECT_EQ(files, 23);
 }
 
-// What the data of an element hold, not its type, says how it is read.
+// What the data of an element hold, not its type, says how it is read; 32-bit data are coded or
+// raw by their declared length.
 TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
   const core::Bitmap picture = pattern(16);
   // ARGB: the alpha, red, green and blue planes, each run-length coded.
@@ -229,6 +230,26 @@ TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
   };
   for (auto [side, components] : {std::pair{100000u, 3}, {1025u, 3}, {16u, 5}, {16u, 3}})
     EXPECT_FALSE(core::decodeJpeg2000(codestream(side, components))) << side << " " << components;
+  // 32-bit data below 4 bytes a pixel are coded; from there raw, it32 passing over 4 bytes from 4n + 4.
+  ByteBuffer planes, raw128(4, 0);  // taken as coded, 0x7F would start a 128-value literal
+  for (int i = 0; i < 256; ++i) append(planes, {0x7F, i, 0x80, 255 - i});
+  for (int i = 0; i < 16384; ++i) append(raw128, {0x7F, 0x7E, 0x7D, i % 128});
+  const auto &is32 = *core::findElementType("is32"), &it32 = *core::findElementType("it32");
+  const struct { const core::ElementType& type; ByteBuffer data; std::size_t declared; Bgra first, last; } cases[] = {
+      {is32, planes, 1024, {255, 0x80, 0, 0x7F}, {0, 0x80, 255, 0x7F}},
+      {is32, flatRle(256, {1, 2, 3, 0}), 1023, {1, 2, 3, 255}, {1, 2, 3, 255}},
+      {it32, raw128, 65540, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
+      {it32, ByteBuffer(raw128.begin() + 4, raw128.end()), 65539, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
+  };
+  for (const auto& c : cases) {
+    const ByteBuffer pixels = mac::decodeElement32(c.type, c.data, c.declared).pixels;
+    ASSERT_EQ(pixels.size(), c.type.pixels() * 4);
+    const std::size_t end = pixels.size() - 4;
+    EXPECT_EQ((Bgra{pixels[0], pixels[1], pixels[2], pixels[3]}), c.first) << c.type.name() << " " << c.declared;
+    EXPECT_EQ((Bgra{pixels[end], pixels[end + 1], pixels[end + 2], pixels[end + 3]}), c.last) << c.declared;
+  }
+  // A raw element file is judged by its own length, an icns element by its record's.
+  EXPECT_TRUE(samePictures(mac::decodeRawElement(is32, planes), mac::decodeIcns(icnsFile({record("is32", planes)}))));
 }
 
 // Every envelope decodes without harm: those of tests/data/envelope_forks.tsv to the pictures of
@@ -386,29 +407,6 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
   // Every prefix of a family decodes without harm.
   const ByteBuffer file = icnsFile({is32, s8mk, record("ICN#", ByteBuffer(256, 0x5A)), record("icl4", ByteBuffer(512, 9))});
   for (std::size_t n = 0; n <= file.size(); ++n) mac::decodeIcns(core::Bytes(file).first(n));
-}
-
-TEST(DecodeIcns, ThirtyTwoBitDataAreCodedOrRawByTheirDeclaredLength) {
-  // Below 4 bytes a pixel the data are coded; from there raw, it32 passing over 4 bytes from 4n + 4.
-  ByteBuffer argb, raw128(4, 0);  // taken as coded, 0x7F would start a 128-value literal
-  for (int i = 0; i < 256; ++i) append(argb, {0x7F, i, 0x80, 255 - i});
-  for (int i = 0; i < 16384; ++i) append(raw128, {0x7F, 0x7E, 0x7D, i % 128});
-  const auto &is32 = *core::findElementType("is32"), &it32 = *core::findElementType("it32");
-  const struct { const core::ElementType& type; ByteBuffer data; std::size_t declared; Bgra first, last; } cases[] = {
-      {is32, argb, 1024, {255, 0x80, 0, 0x7F}, {0, 0x80, 255, 0x7F}},
-      {is32, flatRle(256, {1, 2, 3, 0}), 1023, {1, 2, 3, 255}, {1, 2, 3, 255}},
-      {it32, raw128, 65540, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
-      {it32, ByteBuffer(raw128.begin() + 4, raw128.end()), 65539, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
-  };
-  for (const auto& c : cases) {
-    const ByteBuffer pixels = mac::decodeElement32(c.type, c.data, c.declared).pixels;
-    ASSERT_EQ(pixels.size(), c.type.pixels() * 4);
-    const std::size_t end = pixels.size() - 4;
-    EXPECT_EQ((Bgra{pixels[0], pixels[1], pixels[2], pixels[3]}), c.first) << c.type.name() << " " << c.declared;
-    EXPECT_EQ((Bgra{pixels[end], pixels[end + 1], pixels[end + 2], pixels[end + 3]}), c.last) << c.declared;
-  }
-  // A raw element file is judged by its own length, an icns element by its record's.
-  EXPECT_TRUE(samePictures(mac::decodeRawElement(is32, argb), mac::decodeIcns(icnsFile({record("is32", argb)}))));
 }
 
 TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {

@@ -68,7 +68,7 @@ std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
 }  // namespace
 
 // Every damaged directory or entry is skipped (or ends the reading) and the rest is read.
-TEST(IcoDecode, DamagedDirectoriesAndEntriesAreSkipped) {
+TEST(IcoDecode, DamagedEntriesAreSkippedAndA256PixelIndexedOneKeepsItsAndMaskAsAlpha) {
   const ByteBuffer sound = icoFile({{16, writtenEntry(16)}, {32, writtenEntry(32)}});
   const core::DecodedFamily whole = win::decodeIco(sound);
   ASSERT_EQ(whole.pictures.size(), 4u);
@@ -100,21 +100,17 @@ TEST(IcoDecode, DamagedDirectoriesAndEntriesAreSkipped) {
       EXPECT_TRUE(got.pictures[i].slot == whole.pictures[c.first + i].slot &&
                   got.pictures[i].bitmap == whole.pictures[c.first + i].bitmap) << c.what;
   }
-}
-
-
-// A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
-// alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
-TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
-  ByteBuffer file = {0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0x30, 0x40, 0, 0, 22, 0, 0, 0,  // 16,432 bytes at 22
-                     40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0};
-  file.resize(22 + 48 + 2 * 8192, 0);
-  std::fill_n(file.begin() + 66, 3, 255);  // palette: black, white
-  file[70 + 8192 + 255 * 32] = 0xFF;        // the AND mask's last row is the top row
-  const core::DecodedFamily family = win::decodeIco(file);
-  ASSERT_EQ(family.pictures.size(), 1u);
+  // A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
+  // alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
+  ByteBuffer big = {0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0x30, 0x40, 0, 0, 22, 0, 0, 0,  // 16,432 bytes at 22
+                    40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0};
+  big.resize(22 + 48 + 2 * 8192, 0);
+  std::fill_n(big.begin() + 66, 3, 255);  // palette: black, white
+  big[70 + 8192 + 255 * 32] = 0xFF;        // the AND mask's last row is the top row
+  const core::DecodedFamily large = win::decodeIco(big);
+  ASSERT_EQ(large.pictures.size(), 1u);
   for (auto [x, y, alpha] : {std::tuple{0, 0, 0}, {7, 0, 0}, {8, 0, 255}, {0, 1, 255}, {255, 255, 255}})
-    EXPECT_EQ(family.pictures[0].bitmap.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
+    EXPECT_EQ(large.pictures[0].bitmap.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
 }
 
 // Each entry of every corpus icon on its own: the pair of its width class, the header's depth,
