@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to Little CMS as a colour profile, raw and as an iCCP zlib stream. A
-// profile accepted converts colour only: the alpha bytes of the picture must come back as they
-// were; a profile refused must leave the picture untouched.
+// Feeds arbitrary bytes to Little CMS as a colour profile, as a colour or (by the input's length)
+// a grey picture's, and as an iCCP zlib stream where they inflate. A profile accepted converts
+// colour only: the alpha bytes of the picture must come back as they were; a profile refused must
+// leave the picture untouched.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,8 +25,7 @@ void convert(vexilo::core::Bytes profile, bool grey) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vexilo::core;
   const Bytes bytes(data, size);
-  convert(bytes, false);
-  convert(bytes, true);
+  convert(bytes, size % 2 == 1);
   if (const auto inflated = inflateProfile(bytes)) convert(*inflated, false);
   return 0;
 }

@@ -405,7 +405,7 @@ Result<Bitmap> decodeBmp(Bytes file) {
   }
 
   // Width and height are at most 32768 and the depth 32, so this cannot overflow.
-  const std::size_t stride = (static_cast<std::size_t>(width) * l.bitCount + 31) / 32 * 4;
+  const std::size_t stride = dibRowBytes(static_cast<std::size_t>(width), l.bitCount);
   if (!inRange(file.size(), pixelOffset, stride * static_cast<std::size_t>(height)))
     return fail("pixel data truncated", pixelOffset);
   Bitmap pic(width, height, format, std::move(palette));
@@ -422,7 +422,7 @@ ByteBuffer encodeBmp(const Bitmap& bitmap) {
   const bool masks = format == PixelFormat::Bits16;
   const std::size_t width = static_cast<std::size_t>(bitmap.width());
   const std::size_t height = static_cast<std::size_t>(bitmap.height());
-  const std::size_t stride = (width * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+  const std::size_t stride = dibRowBytes(width, static_cast<std::size_t>(bits));
   const std::size_t tableSize = isIndexed(format) ? bitmap.palette().size() * 4 : 0;
   const std::size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + (masks ? 12 : 0) + tableSize;
   const std::size_t imageSize = stride * height;

@@ -24,4 +24,10 @@ Result<Bitmap> decodeBmp(Bytes file);
 // 32-bit with the alpha bytes as they are.
 ByteBuffer encodeBmp(const Bitmap& bitmap);
 
+// The bytes of one row of a device-independent bitmap (a BMP file, an icon's colour and AND
+// masks): its bits padded to whole 32-bit words. In 64 bits, for fields that may hold anything.
+constexpr std::uint64_t dibRowBytes(std::uint64_t width, std::uint64_t bits) {
+  return (width * bits + 31) / 32 * 4;
+}
+
 }  // namespace vexilo::core

@@ -1,6 +1,8 @@
 #include "core/element_types.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace vexilo::core {
 
@@ -83,11 +85,15 @@ static_assert([] {
   return true;
 }(), "element indices are table positions");
 
-// The codes as big-endian words: one integer compare a type instead of a byte comparison.
-constexpr std::array<std::uint32_t, kElementTypeCount> kCodeWords = [] {
-  std::array<std::uint32_t, kElementTypeCount> words{};
-  for (std::size_t i = 0; i < kTypes.size(); ++i)
-    for (char c : kTypes[i].code) words[i] = words[i] << 8 | static_cast<std::uint8_t>(c);
+// The codes as big-endian words, sorted, each with its type's index: a damaged resource map may
+// list thousands of types, each looked up by halves.
+constexpr std::array<std::pair<std::uint32_t, std::size_t>, kElementTypeCount> kSortedCodes = [] {
+  std::array<std::pair<std::uint32_t, std::size_t>, kElementTypeCount> words{};
+  for (std::size_t i = 0; i < kTypes.size(); ++i) {
+    words[i].second = i;
+    for (char c : kTypes[i].code) words[i].first = words[i].first << 8 | static_cast<std::uint8_t>(c);
+  }
+  std::sort(words.begin(), words.end());
   return words;
 }();
 
@@ -98,9 +104,8 @@ const std::array<ElementType, kElementTypeCount>& elementTypes() { return kTypes
 const ElementType* findElementType(Bytes code) {
   if (code.size() != 4) return nullptr;
   const std::uint32_t word = readBE32(code.data());
-  for (std::size_t i = 0; i < kCodeWords.size(); ++i)
-    if (kCodeWords[i] == word) return &kTypes[i];
-  return nullptr;
+  const auto found = std::lower_bound(kSortedCodes.begin(), kSortedCodes.end(), std::pair{word, std::size_t{0}});
+  return found != kSortedCodes.end() && found->first == word ? &kTypes[found->second] : nullptr;
 }
 
 const ElementType* findElementType(std::string_view code) {

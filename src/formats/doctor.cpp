@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "codecs/bmp_codec.h"
 #include "codecs/coded_picture_size.h"
 #include "codecs/png_codec.h"
 #include "core/element_types.h"
@@ -91,7 +92,7 @@ bool maskDisagreesWithAlpha(core::Bytes data) {
   if (!p || p->png || p->bits != 32 || p->width != p->height) return false;
   const std::size_t headerSize = core::readLE32(data.data());
   const std::size_t w = static_cast<std::size_t>(p->width);
-  const std::size_t stride = (w + 31) / 32 * 4;
+  const std::size_t stride = core::dibRowBytes(w, 1);
   const auto pixels = core::bytesAt(data, headerSize, w * w * 4);
   const auto mask = core::bytesAt(data, headerSize + w * w * 4, stride * w);
   if (!pixels || !mask) return false;

@@ -96,8 +96,7 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry,
     bits = cursor ? 0 : directoryBits;
     if (bits == 0) bits = 32;
   }
-  // In 64 bits: the fields may hold anything up to 2^32 - 1.
-  const std::uint64_t stride = (std::uint64_t{static_cast<unsigned>(w)} * bits + 31) / 32 * 4;
+  const std::uint64_t stride = core::dibRowBytes(static_cast<unsigned>(w), bits);
   const std::uint64_t xorSize = std::uint64_t{static_cast<unsigned>(h)} * stride;
   std::uint64_t tableSize = 0;
   if (bits <= 8) {
@@ -113,7 +112,7 @@ void readEntry(core::DecodedFamily& family, core::Bytes file, core::Bytes entry,
   if (pixelOffset + xorSize > kWorkBytes) return;  // more than any entry of these sizes holds
   const std::size_t fileSize = static_cast<std::size_t>(pixelOffset + xorSize);
   const std::size_t rowBytes = static_cast<std::size_t>(w) / 8;
-  const std::size_t maskStride = (rowBytes + 3) / 4 * 4;
+  const std::size_t maskStride = core::dibRowBytes(static_cast<unsigned>(w), 1);
   const std::size_t maskSize = maskStride * static_cast<std::size_t>(w);
   // Some writers leave out the AND mask of 32-bit entries, whose alpha says it all.
   if (target->mask && bits != 32 &&

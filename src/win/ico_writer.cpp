@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "codecs/bmp_codec.h"
 #include "core/mask_alpha.h"
 #include "codecs/png_codec.h"
 
@@ -58,7 +59,7 @@ Entry entryOf(const core::Bitmap& pixels) {
     e.data = std::move(*png);
     return e;
   }
-  const std::size_t andStride = (static_cast<std::size_t>(e.width) + 31) / 32 * 4;
+  const std::size_t andStride = core::dibRowBytes(static_cast<std::size_t>(e.width), 1);
   const std::size_t andSize = andStride * static_cast<std::size_t>(e.height);
   const std::size_t xorSize = pixels.data().size();
   core::ByteBuffer& out = e.data;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "win/ico_reader.h"
 #include "win/pe_resources.h"
@@ -116,14 +118,17 @@ std::optional<std::size_t> findIconGroup(const std::vector<IconGroup>& groups, s
 
 core::DecodedFamily decodeIconGroup(core::Bytes file, const IconGroup& group) {
   const std::vector<PeResource> icons = imagesOf(file, group.cursor);
+  // The first image of each number; a damaged file may hold thousands of both.
+  std::unordered_map<std::uint16_t, const PeResource*> byId;
+  for (const PeResource& r : icons)
+    if (r.id && *r.id <= 0xFFFF) byId.try_emplace(static_cast<std::uint16_t>(*r.id), &r);
   core::DecodedFamily family;
-  std::vector<std::uint16_t> read;  // each image once, however often a damaged group names it
+  std::unordered_set<std::uint16_t> read;  // each image once, however often a damaged group names it
   for (const IconGroupEntry& entry : group.entries) {
-    if (std::find(read.begin(), read.end(), entry.iconId) != read.end()) continue;
-    read.push_back(entry.iconId);
-    const auto image = std::find_if(icons.begin(), icons.end(), [&](const PeResource& r) { return r.id == entry.iconId; });
-    if (image == icons.end()) continue;
-    const core::ByteBuffer ico = iconFileFromResource(image->data);
+    if (!read.insert(entry.iconId).second) continue;
+    const auto image = byId.find(entry.iconId);
+    if (image == byId.end()) continue;
+    const core::ByteBuffer ico = iconFileFromResource(image->second->data);
     if (!ico.empty()) family.append(decodeIco(ico));
   }
   return family;
