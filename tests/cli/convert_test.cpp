@@ -73,32 +73,22 @@ TEST(Cli, HelpAndEveryWrongUsageWithItsReason) {
     for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_TRUE(help.says(option + " ") && manual.find(escaped) != std::string::npos) << option;
   }
+  // Every wrong usage of the table, with its reason.
   test::TempDir dir;
-  const std::string in = kPeer, out = (dir / "out").string(), sizes = "--ico-sizes takes a list of sizes from 1 to 256",
-                    named = "--hicolor and --xcursor-theme go with --name", inside = "--hotspot takes X,Y inside the 16x16";
-  expectCalls({{{}, 2, "no input file"}, {{"--icns", out}, 2, "no input file"}, {{in, "--bogus"}, 2, "unknown option --bogus"},
-               {{in, "--icns"}, 2, "--icns needs a file name"}, {{in, "--bmp", out}, 2, "--bmp writes one slot: give --slot"},
-               {{in, "--slot", "ic99", "--bmp", out}, 2, "--slot takes one of: ic128 im128"},
-               {{in, "--slot", "ic32"}, 2, "--slot ic32 is followed by no output"},
-               {{in, "--slot", "ic32", "--slot", "ic16", "--bmp", out}, 2, "--slot ic32 is followed by no output"},
-               {{in, "--lang", "de", "--icns", out}, 2, "--lang takes en or fr"}, {{in, "--force=yes", "--icns", out}, 2, "--force takes no"},
-               {{in, "--ico-sizes", "0", "--ico", out}, 2, sizes}, {{in, "--ico-sizes", "257", "--ico", out}, 2, sizes},
-               {{in, "--ico-sizes", "16,,32", "--ico", out}, 2, sizes}, {{in, "--ico-sizes", "x", "--ico", out}, 2, sizes},
-               {{in, "--ico-sizes", "", "--ico", out}, 2, sizes}, {{in, "--hicolor", out}, 2, named},
-               {{in, "--name", "n", "--ico", out}, 2, named}, {{in, "--xcursor-theme", out}, 2, named},
-               {{in, "--hicolor", out, "--name", "a/b"}, 2, "--name takes a file name without"},
-               {{in, "--hicolor", out, "--name", ".."}, 2, "--name takes a file name without"},
-               {{in, "--hotspot", "1,1", "--cur", out}, 2, "--hotspot sets the hotspot of one slot"},
-               {{in, "--slot", "ic16", "--hotspot", "16,0"}, 2, inside}, {{in, "--slot", "ic16", "--hotspot", "0,-1"}, 2, inside},
-               {{in, "--slot", "ic16", "--hotspot", "3"}, 2, inside}, {{in, "--slot", "PB16", "--hotspot", "0,0"}, 2, "no pasteboard"},
-               {{in, "--macos-shape", "--pad", "41", "--icns", out}, 2, "--pad takes a percentage from 0 to 40"},
-               {{in, "--macos-shape", "--fit", "fill", "--icns", out}, 2, "--fit takes contain or cover"},
-               {{in, "--pad", "10", "--ico", out}, 2, "--fit and --pad go with --macos-shape"},
-               {{"--batch", out, "-j", "0", in}, 2, "-j takes a number of jobs from 1"}, {{"-j", "2", in}, 2, "-j and --report go with"},
-               {{"--batch", out, "--list", in}, 2, "--list and --dump do not go with --batch"},
-               {{"--batch", out, "--icns=f", in}, 2, "--icns takes no file name in batch mode"},
-               {{"--json", in}, 2, "--json and --fix go with --check"}, {{"--check", in, in, "--fix", out}, 2, "--fix mends one input"},
-               {{"--check", in, "--icns", out}, 2, "--check writes no output"}});
+  const std::string out = (dir / "out").string();
+  std::vector<Call> calls;
+  std::istringstream table(slurp(test::dataFile("cli_wrong_usage.tsv")));
+  for (std::string line; std::getline(table, line);) {
+    if (line.starts_with("#")) continue;
+    Call call{{}, 2, line.substr(0, line.find('\t'))};
+    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', tab + 1)) {
+      const std::string arg = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+      call.args.push_back(arg == "IN" ? kPeer : arg == "OUT" ? out : arg);
+    }
+    calls.push_back(call);
+  }
+  ASSERT_EQ(calls.size(), 35u);
+  expectCalls(calls);
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -151,21 +141,9 @@ TEST(Cli, ReadingProblemsExitOneWithTheOutputsWrittenAndAppearances) {
   }
 }
 
-TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
+TEST(Cli, FilesNotWrittenExitThree) {
   test::TempDir dir;
-  const std::string ico = (dir / "kept.ico").string(), board = (dir / "dump/board.txt").string();
-  fs::create_directory(dir / "dump");
-  for (const std::string& path : {ico, board}) test::writeFile(path, core::ByteBuffer{'o', 'l', 'd'});
-  // The question answered in the language asked (in English: the .iconset of the large sizes test).
-  const Outcome kept = convert({kPeer, "--lang", "fr", "--ico", ico, "--dump", (dir / "dump").string()});
-  EXPECT_TRUE(kept.status == 3 && slurp(ico) == "old" && slurp(board) == "old");
-  for (const std::string& path : {ico, board}) EXPECT_TRUE(kept.says(printed(1051, path, core::Language::French) + " Non")) << kept.err;
-  EXPECT_TRUE(fs::exists(dir / "dump/ic32.png")) << "new dump files are written";
-  const Outcome forced = convert({kPeer, "--force", "--ico", ico, "--dump", (dir / "dump").string()});
-  EXPECT_TRUE(forced.status == 0 && forced.err.empty()) << forced.err;
-  EXPECT_EQ(slurp(ico).substr(0, 4), std::string("\0\0\1\0", 4));
-  EXPECT_NE(slurp(board), "old");
-
+  const std::string ico = (dir / "x.ico").string();
   // A folder that is not there; commands that stop without a word (a slot without a picture, a
   // pasteboard as icns or icon); a custom icon without a 32x32 picture (message 6100).
   const std::string lost = (dir / "no/such/x.icns").string(), bmp = (dir / "x.bmp").string(),
@@ -192,11 +170,17 @@ TEST(Cli, ExistingFilesAreReplacedOnlyWithForceAndFilesNotWrittenExitThree) {
 // Each output option runs its command: the file is of its kind, read back by the program (the
 // formats themselves are checked against independent readers where they are written); several
 // inputs assemble one family.
-TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
-  VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
+TEST(Cli, EveryOutputOptionWritesItsKindOfFileReplacingOnlyWithForce) {
   test::TempDir dir;
   auto out = [&](const std::string& name) { return (dir / name).string(); };
-  const Outcome run = convert({kPeer, "--list", "--dump", out("dump"), "--icns", out("a.icns"), "--ico",
+  // Files there already are kept, the question answered in the language asked (in English: the
+  // .iconset of the large sizes test), while new dump files are written; --force replaces them.
+  fs::create_directory(dir / "dump");
+  for (const char* old : {"a.ico", "dump/board.txt"}) test::writeFile(out(old), core::ByteBuffer{'o', 'l', 'd'});
+  const Outcome kept = convert({kPeer, "--lang", "fr", "--ico", out("a.ico"), "--dump", out("dump")});
+  EXPECT_TRUE(kept.status == 3 && slurp(out("a.ico")) == "old" && slurp(out("dump/board.txt")) == "old" && fs::exists(out("dump/ic32.png")));
+  for (const char* old : {"a.ico", "dump/board.txt"}) EXPECT_TRUE(kept.says(printed(1051, out(old), core::Language::French) + " Non")) << kept.err;
+  const Outcome run = convert({kPeer, "--force", "--list", "--dump", out("dump"), "--icns", out("a.icns"), "--ico",
                                out("a.ico"), "--macbinary-resource", out("r.bin"), "--macbinary-both",
                                out("b.bin"), "--custom-icon", out("c.bin"), "--cur", out("a.cur"), "--slot", "ic32", "--bmp",
                                out("s.bmp"), "--jpeg", out("s.jpg"), "--ico", out("s.ico"), "--icns", out("s.icns")});
@@ -208,11 +192,6 @@ TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
   for (const std::string n : {"16", "32", "48", "128"}) EXPECT_TRUE(ico.says("ic" + n + " " + n + " " + n + " 7")) << n;
   for (const char* file : {"c.bin", "s.bmp", "s.jpg", "s.ico", "s.icns"})
     EXPECT_TRUE(convert({out(file), "--list"}).says("ic32 32 32 7")) << file;
-  // The cursor's entries as icotool lists them: the icon's, each a cursor with its hotspot at 0,0.
-  test::runCommand("icotool -l " + test::shellQuote(out("a.cur")) + " > " + test::shellQuote(out("l")));
-  const std::string cursors = slurp(out("l"));
-  EXPECT_TRUE(cursors.find("--icon") == std::string::npos && cursors.find("--cursor --index=4 ") != std::string::npos &&
-              cursors.find("--hotspot-x=0 --hotspot-y=0") != std::string::npos) << cursors;
   // The icns in the resource fork alone, or in the data fork as well.
   const std::string icns = slurp(out("a.icns")), resource = slurp(out("r.bin")), both = slurp(out("b.bin"));
   EXPECT_TRUE(resource.find(icns) != std::string::npos && resource.find(icns, resource.find(icns) + 1) == std::string::npos);
@@ -221,6 +200,12 @@ TEST(Cli, EveryOutputOptionWritesItsKindOfFile) {
   // masks are made before the listing.
   const Outcome masked = convert({out("s.bmp"), test::dataFile("is32.icns").string(), "--mask", "--list"});
   EXPECT_EQ(masked.out, "ic32 32 32 7\nim32 32 32 1\nic16 16 16 7\nim16 16 16 1\nPB16 320 328 7\nPB32 320 328 7\n") << masked.err;
+  VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
+  // The cursor's entries as icotool lists them: the icon's, each a cursor with its hotspot at 0,0.
+  test::runCommand("icotool -l " + test::shellQuote(out("a.cur")) + " > " + test::shellQuote(out("l")));
+  const std::string cursors = slurp(out("l"));
+  EXPECT_TRUE(cursors.find("--icon") == std::string::npos && cursors.find("--cursor --index=4 ") != std::string::npos &&
+              cursors.find("--hotspot-x=0 --hotspot-y=0") != std::string::npos) << cursors;
 }
 
 // A modern icon (PNG elements up to 1024 pixels) fills the large slots, written as PNG elements,

@@ -14,20 +14,15 @@ namespace {
 const std::string kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">
   <rect x="6" y="6" width="52" height="52" rx="9" fill="#2a6fdb" fill-opacity="0.9"/></svg>)";
 
-std::uint32_t le32(const std::string& b, std::size_t at) {
-  return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-         std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-
 // The pixels of a 32-bit BMP entry whose AND mask bit disagrees with alpha (0: set, 255: clear).
-int andMaskDisagreements(const std::string& ico, std::size_t entry) {
-  const std::size_t at = le32(ico, 6 + 16 * entry + 12), w = le32(ico, at + 4), h = le32(ico, at + 8) / 2;
+int andMaskDisagreements(const core::ByteBuffer& ico, std::size_t entry) {
+  const std::size_t at = core::readLE32(&ico[6 + 16 * entry + 12]), w = core::readLE32(&ico[at + 4]), h = core::readLE32(&ico[at + 8]) / 2;
   const std::size_t mask = at + 40 + w * h * 4, stride = (w + 31) / 32 * 4;
   int wrong = 0;
   for (std::size_t y = 0; y < h; ++y)
     for (std::size_t x = 0; x < w; ++x) {
-      const int alpha = std::uint8_t(ico[at + 40 + (y * w + x) * 4 + 3]);
-      const bool masked = std::uint8_t(ico[mask + y * stride + x / 8]) >> (7 - x % 8) & 1;
+      const int alpha = ico[at + 40 + (y * w + x) * 4 + 3];
+      const bool masked = ico[mask + y * stride + x / 8] >> (7 - x % 8) & 1;
       wrong += (alpha == 0 && !masked) || (alpha == 255 && masked);
     }
   return wrong;
@@ -36,8 +31,9 @@ int andMaskDisagreements(const std::string& ico, std::size_t entry) {
 }  // namespace
 
 // The .ico sizes asked, in order, each entry's AND mask set where alpha is 0 (a row of 33 pixels
-// takes 8 bytes); a size that would be enlarged writes nothing; the folders of an icon theme.
-TEST(CliSizes, IcoSizesAndIconThemeFoldersHoldTheSizesAskedAndNothingWhenOneCannotBeMade) {
+// takes 8 bytes); a size that would be enlarged writes nothing; the folders of an icon theme;
+// cursors keep their hotspots.
+TEST(CliSizes, IcoSizesThemeFoldersAndCursorsHoldTheSizesAskedAndNothingWhenOneCannotBeMade) {
   VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
   test::TempDir dir;
   const std::string svg = (dir / "logo.svg").string(), ico = (dir / "logo.ico").string();
@@ -50,7 +46,7 @@ TEST(CliSizes, IcoSizesAndIconThemeFoldersHoldTheSizesAskedAndNothingWhenOneCann
     expected += "--icon --index=" + std::to_string(++index) + " --width=" + side + " --height=" + side +
                 " --bit-depth=32 --palette-size=0\n";
   EXPECT_EQ(slurp(dir / "l"), expected);
-  const std::string bytes = slurp(ico);
+  const core::ByteBuffer bytes = test::readFile(ico);
   for (std::size_t entry = 0; entry < 8; ++entry) EXPECT_EQ(andMaskDisagreements(bytes, entry), 0) << entry;
 
   // Only 48 pixels on the board: never enlarged, and a list of sizes is checked.
@@ -85,13 +81,8 @@ TEST(CliSizes, IcoSizesAndIconThemeFoldersHoldTheSizesAskedAndNothingWhenOneCann
   ASSERT_EQ(test::convert({png, "--hicolor", other, "--name", "x"}).status, 0);
   EXPECT_TRUE(fs::exists(fs::path(other) / "48x48/apps/x.png") && fs::exists(fs::path(other) / "22x22/apps/x.png"));
   EXPECT_FALSE(fs::exists(fs::path(other) / "64x64") || fs::exists(fs::path(other) / "scalable"));
-}
-
-// A cursor icotool made, its hotspots read and written back, one set by --hotspot and one scaled
-// into a size made; icotool lists what was written.
-TEST(CliSizes, CursorsKeepTheirHotspots) {
-  VEXILO_REQUIRE_TOOL(fs::exists("/usr/bin/icotool"), "icoutils");
-  test::TempDir dir;
+  // A cursor icotool made, its hotspots read and written back, one set by --hotspot and one
+  // scaled into a size made; icotool lists what was written.
   const std::string in = (dir / "in.cur").string(), out = (dir / "out.cur").string();
   ASSERT_EQ(test::runCommand("icotool -c --cursor -o " + test::shellQuote(in) + " --hotspot-x=3 --hotspot-y=4 " +
                              test::shellQuote(test::dataFile("src_16.png").string()) + " --hotspot-x=10 --hotspot-y=11 " +

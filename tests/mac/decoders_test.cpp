@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "codecs/coded_picture_size.h"
@@ -176,7 +177,8 @@ TEST(DecodeCorpus, IcnsForksAndRawElementsMatchLibicnsAndPillow) {
   EXPECT_EQ(files, 23);
 }
 
-// What the data of an element hold, not its type, says how it is read.
+// What the data of an element hold, not its type, says how it is read; 32-bit data are coded or
+// raw by their declared length.
 TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
   const core::Bitmap picture = pattern(16);
   // ARGB: the alpha, red, green and blue planes, each run-length coded.
@@ -228,46 +230,56 @@ TEST(DecodeIcns, EncodedPayloadsByTheirBytes) {
   };
   for (auto [side, components] : {std::pair{100000u, 3}, {1025u, 3}, {16u, 5}, {16u, 3}})
     EXPECT_FALSE(core::decodeJpeg2000(codestream(side, components))) << side << " " << components;
+  // 32-bit data below 4 bytes a pixel are coded; from there raw, it32 passing over 4 bytes from 4n + 4.
+  ByteBuffer planes, raw128(4, 0);  // taken as coded, 0x7F would start a 128-value literal
+  for (int i = 0; i < 256; ++i) append(planes, {0x7F, i, 0x80, 255 - i});
+  for (int i = 0; i < 16384; ++i) append(raw128, {0x7F, 0x7E, 0x7D, i % 128});
+  const auto &is32 = *core::findElementType("is32"), &it32 = *core::findElementType("it32");
+  const struct { const core::ElementType& type; ByteBuffer data; std::size_t declared; Bgra first, last; } cases[] = {
+      {is32, planes, 1024, {255, 0x80, 0, 0x7F}, {0, 0x80, 255, 0x7F}},
+      {is32, flatRle(256, {1, 2, 3, 0}), 1023, {1, 2, 3, 255}, {1, 2, 3, 255}},
+      {it32, raw128, 65540, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
+      {it32, ByteBuffer(raw128.begin() + 4, raw128.end()), 65539, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
+  };
+  for (const auto& c : cases) {
+    const ByteBuffer pixels = mac::decodeElement32(c.type, c.data, c.declared).pixels;
+    ASSERT_EQ(pixels.size(), c.type.pixels() * 4);
+    const std::size_t end = pixels.size() - 4;
+    EXPECT_EQ((Bgra{pixels[0], pixels[1], pixels[2], pixels[3]}), c.first) << c.type.name() << " " << c.declared;
+    EXPECT_EQ((Bgra{pixels[end], pixels[end + 1], pixels[end + 2], pixels[end + 3]}), c.last) << c.declared;
+  }
+  // A raw element file is judged by its own length, an icns element by its record's.
+  EXPECT_TRUE(samePictures(mac::decodeRawElement(is32, planes), mac::decodeIcns(icnsFile({record("is32", planes)}))));
 }
 
+// Every envelope decodes without harm: those of tests/data/envelope_forks.tsv to the pictures of
+// the fork or icns file they wrap, those without a resource fork or icns data saying so.
 TEST(DecodeCorpus, EnvelopesHoldTheirForksAndReportNone) {
   VEXILO_REQUIRE_SHARED();
   const fs::path corpus = sharedDir() / "corpus";
-  auto decode = [&](const fs::path& file) {
-    const ByteBuffer bytes = readFile(file);
-    return fs::relative(file, corpus).begin()->string() == "macbinary" ? mac::decodeMacBinary(bytes, file.string())
-                                                                       : mac::decodeAppleEntries(bytes, file.string());
-  };
-  const std::pair<const char*, const char*> same[] = {
-      {"macbinary/hfsutils_Installer.bin", "rsrc/apple1991_Installer.rsrc"},
-      {"macbinary/macstream_libicns-test2-rsrc.bin", "rsrc/libicns_test2.rsrc"},
-      {"macbinary/macstream_Wish-icns-in-datafork.bin", "icns/tk_carbon_Wish.icns"},
-      {"applesingle/synth/Wish_icns_datafork.as", "icns/tk_carbon_Wish.icns"},
-      {"appledouble/unar_._Desktop", "rsrc/apple1991_Desktop.rsrc"},
-      {"appledouble/macsave-a_v1_MNPLinkTool", "rsrc/apple1991_MNPLinkTool.rsrc"},
-      {"applesingle/synth/Serial_Port_Arbitrator.as", "rsrc/apple1991_Serial_Port_Arbitrator.rsrc"},
-  };
-  for (const auto& [envelope, inner] : same) {
-    const ByteBuffer bytes = readFile(corpus / inner);
-    const DecodedFamily expected = fs::path(inner).extension() == ".icns" ? mac::decodeIcns(bytes) : mac::decodeResourceFork(bytes);
-    ASSERT_FALSE(expected.pictures.empty()) << inner;
-    EXPECT_TRUE(samePictures(decode(corpus / envelope), expected)) << envelope;
-  }
-  // Every envelope decodes without harm; those without a resource fork or icns data say so.
-  std::set<std::string> none;
+  const ByteBuffer listed = readFile(dataFile("envelope_forks.tsv"));
+  std::istringstream table(std::string(listed.begin(), listed.end()));
+  std::map<std::string, std::string> wraps;
+  for (std::string line; std::getline(table, line);)
+    if (!line.starts_with("#")) wraps[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+  int same = 0, none = 0;
   for (const char* folder : {"macbinary", "appledouble", "applesingle"})
     for (const auto& entry : fs::recursive_directory_iterator(corpus / folder)) {
       if (!entry.is_regular_file()) continue;
-      for (const auto& m : decode(entry.path()).messages) {
-        EXPECT_EQ(m.id, 6410) << entry.path();
-        EXPECT_EQ(m.argument, entry.path().string());
-        none.insert(fs::relative(entry.path(), corpus).string());
-      }
+      const std::string rel = fs::relative(entry.path(), corpus).string(), inner = wraps[rel];
+      const ByteBuffer bytes = readFile(entry.path());
+      const DecodedFamily family = folder == std::string("macbinary") ? mac::decodeMacBinary(bytes, entry.path().string())
+                                                                      : mac::decodeAppleEntries(bytes, entry.path().string());
+      for (const auto& m : family.messages) EXPECT_TRUE(m.id == 6410 && m.argument == entry.path().string()) << rel;
+      EXPECT_EQ(!family.messages.empty(), inner == "-") << rel;
+      none += inner == "-";
+      if (inner.empty() || inner == "-") continue;
+      const ByteBuffer fork = readFile(corpus / inner);
+      const DecodedFamily expected = inner.ends_with(".icns") ? mac::decodeIcns(fork) : mac::decodeResourceFork(fork);
+      EXPECT_TRUE(!expected.pictures.empty() && samePictures(family, expected)) << rel;
+      ++same;
     }
-  EXPECT_EQ(none, (std::set<std::string>{
-      "appledouble/bad/ciderpress2_._not_adf", "appledouble/edge/ciderpress2_pct_alt-ext1",
-      "appledouble/unar_Hayes_Ultra_96", "applesingle/bad/ciderpress2_badmac-utf8name.as",
-      "applesingle/ciderpress2_hello__.as", "applesingle/monobit_4x6.dfont.as"}));
+  EXPECT_TRUE(same == 7 && none == 6) << same << " " << none;
 }
 
 TEST(Envelopes, MacBinaryHeaderConditionsAppleMagicAndForksByTheirEntries) {
@@ -395,29 +407,6 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
   // Every prefix of a family decodes without harm.
   const ByteBuffer file = icnsFile({is32, s8mk, record("ICN#", ByteBuffer(256, 0x5A)), record("icl4", ByteBuffer(512, 9))});
   for (std::size_t n = 0; n <= file.size(); ++n) mac::decodeIcns(core::Bytes(file).first(n));
-}
-
-TEST(DecodeIcns, ThirtyTwoBitDataAreCodedOrRawByTheirDeclaredLength) {
-  // Below 4 bytes a pixel the data are coded; from there raw, it32 passing over 4 bytes from 4n + 4.
-  ByteBuffer argb, raw128(4, 0);  // taken as coded, 0x7F would start a 128-value literal
-  for (int i = 0; i < 256; ++i) append(argb, {0x7F, i, 0x80, 255 - i});
-  for (int i = 0; i < 16384; ++i) append(raw128, {0x7F, 0x7E, 0x7D, i % 128});
-  const auto &is32 = *core::findElementType("is32"), &it32 = *core::findElementType("it32");
-  const struct { const core::ElementType& type; ByteBuffer data; std::size_t declared; Bgra first, last; } cases[] = {
-      {is32, argb, 1024, {255, 0x80, 0, 0x7F}, {0, 0x80, 255, 0x7F}},
-      {is32, flatRle(256, {1, 2, 3, 0}), 1023, {1, 2, 3, 255}, {1, 2, 3, 255}},
-      {it32, raw128, 65540, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
-      {it32, ByteBuffer(raw128.begin() + 4, raw128.end()), 65539, {0, 0x7D, 0x7E, 0x7F}, {127, 0x7D, 0x7E, 0x7F}},
-  };
-  for (const auto& c : cases) {
-    const ByteBuffer pixels = mac::decodeElement32(c.type, c.data, c.declared).pixels;
-    ASSERT_EQ(pixels.size(), c.type.pixels() * 4);
-    const std::size_t end = pixels.size() - 4;
-    EXPECT_EQ((Bgra{pixels[0], pixels[1], pixels[2], pixels[3]}), c.first) << c.type.name() << " " << c.declared;
-    EXPECT_EQ((Bgra{pixels[end], pixels[end + 1], pixels[end + 2], pixels[end + 3]}), c.last) << c.declared;
-  }
-  // A raw element file is judged by its own length, an icns element by its record's.
-  EXPECT_TRUE(samePictures(mac::decodeRawElement(is32, argb), mac::decodeIcns(icnsFile({record("is32", argb)}))));
 }
 
 TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {

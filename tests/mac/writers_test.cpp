@@ -161,7 +161,7 @@ TEST(IcnsWrite, FamiliesAndOneSlotLaidOutByteForByte) {
 // 8-bit masks at 16, 32 and 48 (128: its alpha), so that every size reads back as pattern(size);
 // the large slots go in as PNG elements. The dark appearance (red and blue exchanged) is one
 // nested family, the last record, listed in the TOC, and Pillow sees the outer family alone.
-TEST(IcnsWrite, FamilyWithItsDarkOneRoundTripsAndPillowReadsIt) {
+TEST(IcnsWrite, FamilyWithItsDarkOneAndTemplateRoundTripAndPillowReadsIt) {
   Session s, back;
   for (int size : {16, 32, 48, 128, 256, 512, 1024}) {
     s.board.offerBitmap(*core::colourSlotOf(size, size), pattern(size));
@@ -200,6 +200,24 @@ TEST(IcnsWrite, FamilyWithItsDarkOneRoundTripsAndPillowReadsIt) {
   const ByteBuffer alone = *mac::writeSlotIcns(s.board, SlotId::ic512);
   EXPECT_EQ(std::string(alone.begin() + 8, alone.begin() + 12), "ic09");
   EXPECT_EQ(mac::decodeIcns(alone).pictures.at(0).bitmap, pattern(512));
+  // The template element is kept byte for byte; damage inside a dark element marks the family.
+  const ByteBuffer small = record("is32", flatRle(256, {1, 2, 3, 255}));
+  const ByteBuffer silhouette = icnsFile({record("il32", flatRle(1024, {0, 0, 0, 255})), record("l8mk", ByteBuffer(1024, 200))});
+  Session tpl, again;
+  core::applyFamily(tpl.ctx, mac::decodeIcns(icnsFile({small, record("sbtp", silhouette)})));
+  EXPECT_TRUE(!tpl.board.slot(SlotId::ic32).filled() && tpl.board.slot(SlotId::PB32).filled()) << "the pasteboard alone";
+  const ByteBuffer written = mac::writeIcnsFamily(tpl.board), sbtp = record("sbtp", silhouette);
+  EXPECT_NE(std::search(written.begin(), written.end(), sbtp.begin(), sbtp.end()), written.end());
+  core::applyFamily(again.ctx, mac::decodeIcns(written));
+  EXPECT_EQ(mac::writeIcnsFamily(again.board), written);
+  // In a dark element: a record past its end, a record claiming more, a family nested deeper.
+  ByteBuffer longer = icnsFile({small});
+  core::writeBE32(longer.data() + 12, 300);
+  for (const auto& [inner, damaged, pictures] : {std::tuple{icnsFile({small}), false, 2}, {ByteBuffer(small.begin(), small.end() - 1), true, 1},
+                                                 {longer, true, 1}, {icnsFile({record("\xFD\xD9\x2F\xA8", icnsFile({small}))}), false, 1}}) {
+    const core::DecodedFamily family = mac::decodeIcns(icnsFile({small, record("\xFD\xD9\x2F\xA8", inner)}));
+    EXPECT_TRUE(family.damaged == damaged && family.pictures.size() == std::size_t(pictures) && family.messages.empty()) << inner.size();
+  }
   VEXILO_REQUIRE_PILLOW();
   TempDir dir;
   writeFile(dir / "family.icns", file);
@@ -213,45 +231,7 @@ TEST(IcnsWrite, FamilyWithItsDarkOneRoundTripsAndPillowReadsIt) {
   }
 }
 
-// The template element is kept byte for byte; damage inside a dark element marks the family.
-TEST(IcnsNested, TemplateElementIsWrittenBackAsReadAndDamageInsideMarksTheFamily) {
-  const ByteBuffer small = record("is32", flatRle(256, {1, 2, 3, 255}));
-  const ByteBuffer silhouette = icnsFile({record("il32", flatRle(1024, {0, 0, 0, 255})), record("l8mk", ByteBuffer(1024, 200))});
-  Session s, again;
-  core::applyFamily(s.ctx, mac::decodeIcns(icnsFile({small, record("sbtp", silhouette)})));
-  EXPECT_TRUE(!s.board.slot(SlotId::ic32).filled() && s.board.slot(SlotId::PB32).filled()) << "the pasteboard alone";
-  const ByteBuffer written = mac::writeIcnsFamily(s.board), sbtp = record("sbtp", silhouette);
-  EXPECT_NE(std::search(written.begin(), written.end(), sbtp.begin(), sbtp.end()), written.end());
-  core::applyFamily(again.ctx, mac::decodeIcns(written));
-  EXPECT_EQ(mac::writeIcnsFamily(again.board), written);
-  // In a dark element: a record past its end, a record claiming more, a family nested deeper.
-  ByteBuffer longer = icnsFile({small});
-  core::writeBE32(longer.data() + 12, 300);
-  for (const auto& [inner, damaged, pictures] : {std::tuple{icnsFile({small}), false, 2}, {ByteBuffer(small.begin(), small.end() - 1), true, 1},
-                                                 {longer, true, 1}, {icnsFile({record("\xFD\xD9\x2F\xA8", icnsFile({small}))}), false, 1}}) {
-    const core::DecodedFamily family = mac::decodeIcns(icnsFile({small, record("\xFD\xD9\x2F\xA8", inner)}));
-    EXPECT_TRUE(family.damaged == damaged && family.pictures.size() == std::size_t(pictures) && family.messages.empty()) << inner.size();
-  }
-}
-
-TEST(ForkWrite, ResourceForkAndMacBinaryLayoutsByteForByte) {
-  const ByteBuffer icns = counting(10000, 3);
-  const ByteBuffer header = {0, 0, 1, 0, 0, 0, 0x28, 0x14, 0, 0, 0x27, 0x14, 0, 0, 0, 0x32};
-  ByteBuffer expected = concat({header, ByteBuffer(240, 0), {0, 0, 0x27, 0x10}, icns, header, ByteBuffer(8, 0)});
-  append(expected, {0x00, 0x1C, 0x00, 0x32, 0x00, 0x00, 'i', 'c', 'n', 's', 0x00, 0x00, 0x00, 0x0A, 0xBF, 0xB9,
-                    0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
-  EXPECT_EQ(mac::writeResourceFork({{{'i', 'c', 'n', 's'}, icns}}), expected);
-  const ByteBuffer out = mac::macBinaryFile(ByteBuffer(130, 1), ByteBuffer(5, 2), 0x01020304);
-  expected.assign(128, 0);
-  std::memcpy(&expected[1], "\x05Icon\r", 6);
-  std::memcpy(&expected[65], "ICNSMACS\x40", 9);
-  expected[86] = 130, expected[90] = 5;
-  for (std::size_t at : {91, 95}) std::memcpy(&expected[at], "\x01\x02\x03\x04", 4);
-  EXPECT_EQ(out, concat({expected, ByteBuffer(130, 1), ByteBuffer(126, 0), ByteBuffer(5, 2), ByteBuffer(123, 0)}));
-  EXPECT_TRUE(mac::isMacBinary(std::span<const std::uint8_t, 128>(out.data(), 128), out.size()));
-}
-
-TEST(MacSave, ForksOneSlotAsResourceAndIcns) {
+TEST(MacSave, ForksByteForByteOneSlotAsResourceAndIcns) {
   TempDir dir;
   Session s;
   s.board.offerBitmap(SlotId::ic48, solid(48, 48, PixelFormat::Bits32, {1, 2, 3, 255}));
@@ -281,6 +261,21 @@ TEST(MacSave, ForksOneSlotAsResourceAndIcns) {
   EXPECT_EQ(test::runSave(s.ctx, core::Command::SaveSlotAsIcns), core::Outcome::Written);
   EXPECT_EQ(readFile(dir / "out.icns"), mac::writeSlotIcns(s.board, SlotId::ic32));
   EXPECT_TRUE(s.prompter.infos.empty());
+  // The resource fork and MacBinary layouts, byte for byte.
+  const ByteBuffer data = counting(10000, 3);
+  const ByteBuffer head = {0, 0, 1, 0, 0, 0, 0x28, 0x14, 0, 0, 0x27, 0x14, 0, 0, 0, 0x32};
+  ByteBuffer layout = concat({head, ByteBuffer(240, 0), {0, 0, 0x27, 0x10}, data, head, ByteBuffer(8, 0)});
+  append(layout, {0x00, 0x1C, 0x00, 0x32, 0x00, 0x00, 'i', 'c', 'n', 's', 0x00, 0x00, 0x00, 0x0A, 0xBF, 0xB9,
+                  0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(mac::writeResourceFork({{{'i', 'c', 'n', 's'}, data}}), layout);
+  const ByteBuffer bin = mac::macBinaryFile(ByteBuffer(130, 1), ByteBuffer(5, 2), 0x01020304);
+  layout.assign(128, 0);
+  std::memcpy(&layout[1], "\x05Icon\r", 6);
+  std::memcpy(&layout[65], "ICNSMACS\x40", 9);
+  layout[86] = 130, layout[90] = 5;
+  for (std::size_t at : {91, 95}) std::memcpy(&layout[at], "\x01\x02\x03\x04", 4);
+  EXPECT_EQ(bin, concat({layout, ByteBuffer(130, 1), ByteBuffer(126, 0), ByteBuffer(5, 2), ByteBuffer(123, 0)}));
+  EXPECT_TRUE(mac::isMacBinary(std::span<const std::uint8_t, 128>(bin.data(), 128), bin.size()));
 }
 
 TEST(MacSave, CustomIconLayoutAndItsMaskByRecordedDepth) {

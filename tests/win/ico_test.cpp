@@ -48,10 +48,27 @@ ByteBuffer icoFile(const std::vector<std::pair<int, ByteBuffer>>& entries) {
   return out;
 }
 
+// The reference decodes of an icon by entry index (1-based): icotool's, and Pillow's where
+// icotool gave none; none for the damaged one.
+std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
+  const std::string relative = std::filesystem::relative(path, corpus("ico")).replace_extension().string();
+  const auto dir = corpus("expected/ico/" + std::regex_replace(relative, std::regex("/"), "__"));
+  std::map<int, RgbaImage> out;
+  if (!std::filesystem::is_directory(dir)) return out;  // the bad one: no entry decodes
+  static const std::regex icotool(R"(.*_(\d+)_\d+x\d+x\d+\.png)"), pillow(R"(entry(\d+)_.*\.png)");
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    std::smatch m;
+    const std::string name = e.path().filename().string();
+    if (!std::regex_match(name, m, e.path().parent_path().filename() == "pillow" ? pillow : icotool)) continue;
+    if (auto image = decodeWithPillow(e.path()); image && !out.count(std::stoi(m[1]))) out[std::stoi(m[1])] = *image;
+  }
+  return out;
+}
+
 }  // namespace
 
 // Every damaged directory or entry is skipped (or ends the reading) and the rest is read.
-TEST(IcoDecode, DamagedDirectoriesAndEntriesAreSkipped) {
+TEST(IcoDecode, DamagedEntriesAreSkippedAndA256PixelIndexedOneKeepsItsAndMaskAsAlpha) {
   const ByteBuffer sound = icoFile({{16, writtenEntry(16)}, {32, writtenEntry(32)}});
   const core::DecodedFamily whole = win::decodeIco(sound);
   ASSERT_EQ(whole.pictures.size(), 4u);
@@ -83,41 +100,17 @@ TEST(IcoDecode, DamagedDirectoriesAndEntriesAreSkipped) {
       EXPECT_TRUE(got.pictures[i].slot == whole.pictures[c.first + i].slot &&
                   got.pictures[i].bitmap == whole.pictures[c.first + i].bitmap) << c.what;
   }
-}
-
-namespace {
-
-// The reference decodes of an icon by entry index (1-based): icotool's, and Pillow's where
-// icotool gave none; none for the damaged one.
-std::map<int, RgbaImage> referencesOf(const std::filesystem::path& path) {
-  const std::string relative = std::filesystem::relative(path, corpus("ico")).replace_extension().string();
-  const auto dir = corpus("expected/ico/" + std::regex_replace(relative, std::regex("/"), "__"));
-  std::map<int, RgbaImage> out;
-  if (!std::filesystem::is_directory(dir)) return out;  // the bad one: no entry decodes
-  static const std::regex icotool(R"(.*_(\d+)_\d+x\d+x\d+\.png)"), pillow(R"(entry(\d+)_.*\.png)");
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    std::smatch m;
-    const std::string name = e.path().filename().string();
-    if (!std::regex_match(name, m, e.path().parent_path().filename() == "pillow" ? pillow : icotool)) continue;
-    if (auto image = decodeWithPillow(e.path()); image && !out.count(std::stoi(m[1]))) out[std::stoi(m[1])] = *image;
-  }
-  return out;
-}
-
-}  // namespace
-
-// A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
-// alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
-TEST(IcoDecode, A256PixelIndexedEntryKeepsItsAndMaskAsAlpha) {
-  ByteBuffer file = {0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0x30, 0x40, 0, 0, 22, 0, 0, 0,  // 16,432 bytes at 22
-                     40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0};
-  file.resize(22 + 48 + 2 * 8192, 0);
-  std::fill_n(file.begin() + 66, 3, 255);  // palette: black, white
-  file[70 + 8192 + 255 * 32] = 0xFF;        // the AND mask's last row is the top row
-  const core::DecodedFamily family = win::decodeIco(file);
-  ASSERT_EQ(family.pictures.size(), 1u);
+  // A 256-pixel bitmap entry below 32 bits has no mask slot to go to: its AND mask becomes its
+  // alpha. Here 1 bit, black, with the first eight pixels of the top row transparent.
+  ByteBuffer big = {0, 0, 1, 0, 1, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0x30, 0x40, 0, 0, 22, 0, 0, 0,  // 16,432 bytes at 22
+                    40, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1, 0, 1, 0};
+  big.resize(22 + 48 + 2 * 8192, 0);
+  std::fill_n(big.begin() + 66, 3, 255);  // palette: black, white
+  big[70 + 8192 + 255 * 32] = 0xFF;        // the AND mask's last row is the top row
+  const core::DecodedFamily large = win::decodeIco(big);
+  ASSERT_EQ(large.pictures.size(), 1u);
   for (auto [x, y, alpha] : {std::tuple{0, 0, 0}, {7, 0, 0}, {8, 0, 255}, {0, 1, 255}, {255, 255, 255}})
-    EXPECT_EQ(family.pictures[0].bitmap.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
+    EXPECT_EQ(large.pictures[0].bitmap.pixel(x, y), (Bgra{0, 0, 0, static_cast<std::uint8_t>(alpha)})) << x << "," << y;
 }
 
 // Each entry of every corpus icon on its own: the pair of its width class, the header's depth,
