@@ -8,6 +8,7 @@
 
 #include "win/ico_reader.h"
 #include "win/icon_groups.h"
+#include "core/file_io.h"
 #include "win/pe_resources.h"
 #include "support/two_group_exe.h"
 #include "support/win_support.h"
@@ -153,6 +154,18 @@ TEST(PeResources, ResourcesBecomeIconAndBitmapFiles) {
     EXPECT_EQ(win::bitmapFileFromResource(dib), expected) << headerSize << "/" << bits << "/" << used;
   }
   EXPECT_TRUE(win::bitmapFileFromResource(ByteBuffer{40, 0, 0, 0, 1, 0}).empty());
+  // No more resource bytes are handed on than the largest file read: a 1 x 1 bitmap after
+  // resources of other types bringing the sum to exactly that is read, one byte more and it is not.
+  ByteBuffer dib(44, 0);
+  for (auto [at, v] : {std::pair{0, 40}, {4, 1}, {8, 1}}) core::writeLE32(dib.data() + at, v);
+  dib[12] = 1, dib[14] = 24;
+  const ByteBuffer block(1 << 20);
+  for (std::size_t extra : {0, 1}) {
+    std::vector<win::PeResource> resources(core::kMaxInputFileBytes >> 20, win::PeResource{99, 1, {}, 0, 0, block});
+    resources.back().data = core::Bytes(block).first(block.size() - dib.size() + extra);
+    resources.push_back(win::PeResource{win::kResourceBitmap, 1, {}, 0, 0, dib});
+    EXPECT_EQ(win::decodePeResources(resources).pictures.size(), 1 - extra);
+  }
 }
 
 // Every corpus executable: the walk against wrestool's listing; each bitmap as ImageMagick
