@@ -404,9 +404,14 @@ TEST(DecodeIcns, DamagedAndUnusualFamiliesAsTable) {
   const DecodedFamily masked = mac::decodeIcns(std::rbegin(cases)->file);
   EXPECT_EQ(masked.pictures[1].bitmap.pixel(4, 3), (Bgra{3, 2, 1, 0x40}));
   EXPECT_EQ(masked.pictures[0].bitmap.pixel(3, 3), (Bgra{0x40, 0x40, 0x40, 255}));
-  // Every prefix of a family decodes without harm.
+  // Every prefix of a family reads nothing past its end (a mask's code in its last bytes among
+  // them): followed by other bytes, it gives the same pictures.
   const ByteBuffer file = icnsFile({is32, s8mk, record("ICN#", ByteBuffer(256, 0x5A)), record("icl4", ByteBuffer(512, 9))});
-  for (std::size_t n = 0; n <= file.size(); ++n) mac::decodeIcns(core::Bytes(file).first(n));
+  for (std::size_t n = 0; n <= file.size(); ++n) {
+    ByteBuffer other(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+    other.resize(n + 300, 0xA5);
+    EXPECT_TRUE(samePictures(mac::decodeIcns(core::Bytes(file).first(n)), mac::decodeIcns(core::Bytes(other).first(n)))) << n;
+  }
 }
 
 TEST(DecodeResourceFork, HostileAndUnreadResourcesGiveNoPicture) {
