@@ -335,6 +335,8 @@ TEST(SlotExport, BmpInThePicturesFormatJpegWithoutAlphaAndEncoderFailures) {
       EXPECT_EQ(readFile(path), core::encodeBmp(picture)) << core::slotName(slot);
       continue;
     }
+    const ByteBuffer written = readFile(path);  // the file ends where the picture does
+    EXPECT_TRUE(written.size() > 2 && written.end()[-2] == 0xFF && written.back() == 0xD9);
     VEXILO_REQUIRE_PILLOW();
     const auto decoded = decodeWithPillow(path);
     ASSERT_TRUE(decoded && decoded->width == 16 && decoded->height == 16);
